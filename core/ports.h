@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vibspec {
+
+struct Rgb {
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+inline constexpr Rgb kWhite{255, 255, 255};
+inline constexpr Rgb kBlue{0, 0, 255};
+inline constexpr Rgb kGreen{0, 128, 0};
+inline constexpr Rgb kRed{255, 0, 0};
+
+// A canvas with a pen and a brush, pixel (0, 0) top left. Anything drawn beyond the edges is
+// cut off by the surface itself.
+class PlotSurface {
+ public:
+  virtual ~PlotSurface() = default;
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+  virtual void set_pen(Rgb colour) = 0;
+  virtual void set_brush(Rgb colour) = 0;
+  // Fills the rectangle spanned by two opposite corners (in either order) and outlines it.
+  virtual void rectangle(int x1, int y1, int x2, int y2) = 0;
+  virtual void move_to(int x, int y) = 0;
+  // Draws from the current position to (x, y), which becomes the current position.
+  virtual void line_to(int x, int y) = 0;
+};
+
+// What a command asks of the user: modal messages and the file dialogs.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // A modal message box with one OK button.
+  virtual void show_message(const std::string& text) = 0;
+  // The open dialog starting in initial_dir; nullopt when the user cancels.
+  virtual std::optional<std::string> open_file(const std::string& initial_dir) = 0;
+  // The save dialog starting in initial_dir; nullopt when the user cancels.
+  virtual std::optional<std::string> save_file(const std::string& initial_dir) = 0;
+};
+
+// Long work reports how far it got; the window layer shows a progress dialog with Cancel.
+class Progress {
+ public:
+  virtual ~Progress() = default;
+  // fraction in [0, 1]. Returns false when the user asked to cancel; the caller then throws
+  // CancelledError and leaves the workspace as it was.
+  virtual bool advance(double fraction) = 0;
+};
+
+}  // namespace vibspec

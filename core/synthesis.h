@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include "core/controls.h"
+#include "core/text_grid.h"
+#include "core/workspace.h"
+
+namespace vibspec {
+
+class Progress;
+
+enum class SynthesisVariant { kImport, kRedraw };
+
+struct SynthesisInput {
+  const TextGrid& table1;
+  const TextGrid& table2;
+  std::int32_t nspec = 1;    // 1 or 2 spectra exist
+  std::int32_t n_freq = 0;   // import: modes of the table just filled (slot nspec)
+  SynthesisVariant variant = SynthesisVariant::kImport;
+  char separator = '.';
+};
+
+// New texts of Xmin and Xmax, written by the import variant only.
+struct SynthesisTexts {
+  std::string Xmin;
+  std::string Xmax;
+};
+
+// Builds the sample grid, the spectra, the difference and the ranges into out, reusing its
+// buffers. Throws ConversionError naming the cell or control, FloatError or CancelledError; the
+// caller commits out only when this returns.
+void synthesize(const SynthesisInput& in, const Controls& controls, Spectra& out,
+                SynthesisTexts& texts, Progress* progress);
+
+}  // namespace vibspec

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/text_grid.h"
+
+namespace vibspec {
+
+class Dialogs;
+
+enum ImportKind : std::int32_t { kIr = 0, kRaman = 1 };
+
+// The sampled spectra and the ranges derived with them. A command computes a new set into the
+// workspace's spare set and swaps it in only when it has succeeded, so the buffers are reused.
+struct Spectra {
+  std::vector<double> x_calc;   // abscissae of the sample grid, cm-1
+  std::vector<double> y_calc;   // spectrum 1
+  std::vector<double> y2_calc;  // spectrum 2
+  std::vector<double> y3_calc;  // difference spectrum
+  double dxmin = 0, dxmax = 0;  // first and last abscissa of the grid
+  double dymin = 0, dymax = 0;  // smallest and largest sample value considered for the plot
+  double gxmin = 0, gxmax = 0;  // plot x range
+  double gymin = 0, gymax = 0;  // plot y range
+};
+
+// The state that every command shares. One instance lives as long as the program.
+struct Workspace {
+  std::array<std::string, 4> FileDum;  // [0] latest accepted import, [1] slot 1, [2] slot 2
+  std::string dirinfo0;                // start-up directory
+  std::string dirinfo;                 // last used data directory, empty when none is known
+  Spectra spectra;
+  Spectra spare;                       // buffers for the next command's results
+  std::int32_t gheight = 0, gwidth = 0;
+  std::int32_t nspec = 0;              // spectrum slots in use, 0..2
+  std::int32_t n_freq_set = 0;         // marker lines of the latest import
+  std::int32_t n_freq = 0;             // modes of the latest import
+  std::vector<std::int32_t> pos_freq_set;
+  std::int32_t ncode = 0;              // tokens of the latest split
+  std::vector<std::string> strcode = std::vector<std::string>(201);
+  double sigma = 0, sigma2 = 0;
+  std::int32_t vib_type = kIr;         // import kind of the first spectrum
+  TextGrid StringGrid1{5};
+  TextGrid StringGrid2{5};
+  char separator = '.';                // the locale's decimal separator
+  bool dirinfo_write_reported = false;  // a failing directory memory is said once per run
+};
+
+// Sets dirinfo0 to the current directory and reads the first line of "dirinfo" there. A missing,
+// unreadable, binary or directory "dirinfo" leaves dirinfo empty: the program still starts.
+// Returns a note for the user when the file exists but could not be used.
+std::optional<std::string> workspace_startup(Workspace& ws);
+
+// Refuses an import of the other kind while a slot is in use; shows the refusal and returns false.
+bool admission_check(const Workspace& ws, ImportKind kind, Dialogs& dialogs);
+
+// The directory the file dialogs start in: dirinfo when known, else the start-up directory.
+std::string initial_directory(const Workspace& ws);
+
+// The slot an accepted import fills: nspec + 1, or 2 again after the re-reading message.
+std::int32_t next_slot(const Workspace& ws, Dialogs& dialogs);
+
+// The directory part of a path: up to its last '/', the root keeping its separator; a bare name
+// gives "".
+std::string directory_part(const std::string& path);
+
+// dirinfo := the directory of path, the current directory follows, and the directory memory file
+// is rewritten atomically. A memory file that cannot be written is said once and does not stop
+// the command.
+void remember_directory(Workspace& ws, const std::string& path, Dialogs& dialogs);
+
+}  // namespace vibspec

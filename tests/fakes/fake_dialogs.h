@@ -1,0 +1,39 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ports.h"
+
+namespace vibspec::testing {
+
+// Answers the file dialogs from queues and records every message and initial directory.
+class FakeDialogs : public Dialogs {
+ public:
+  void show_message(const std::string& text) override { messages.push_back(text); }
+  std::optional<std::string> open_file(const std::string& initial_dir) override {
+    initial_dirs.push_back(initial_dir);
+    return next(open_answers);
+  }
+  std::optional<std::string> save_file(const std::string& initial_dir) override {
+    initial_dirs.push_back(initial_dir);
+    return next(save_answers);
+  }
+
+  std::deque<std::optional<std::string>> open_answers;
+  std::deque<std::optional<std::string>> save_answers;
+  std::vector<std::string> messages;
+  std::vector<std::string> initial_dirs;
+
+ private:
+  static std::optional<std::string> next(std::deque<std::optional<std::string>>& queue) {
+    if (queue.empty()) return std::nullopt;
+    auto answer = queue.front();
+    queue.pop_front();
+    return answer;
+  }
+};
+
+}  // namespace vibspec::testing
