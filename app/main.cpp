@@ -1,0 +1,64 @@
+// vibspec: simulated IR and Raman spectra of two Gaussian frequency outputs and their weighted
+// difference.
+
+#include <QtCore/QLocale>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "core/errors.h"
+#include "core/workspace.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/qt_ports.h"
+
+namespace {
+
+// The core reads and writes numbers with one decimal separator character; a locale whose
+// separator is not a single ASCII character falls back to the point.
+char decimalSeparator(const QLocale& locale) {
+  const QString point = locale.decimalPoint();
+  if (point.size() == 1 && point.at(0).unicode() > 0x20 && point.at(0).unicode() < 0x7f) {
+    return static_cast<char>(point.at(0).unicode());
+  }
+  return '.';
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  // The workspace comes first: the start-up directory and the remembered data directory are
+  // known before any window exists.
+  vibspec::Workspace ws;
+  std::optional<std::string> note;
+  std::optional<std::string> startup_error;
+  try {
+    note = vibspec::workspace_startup(ws);
+  } catch (const vibspec::AppError& e) {
+    startup_error = e.what();
+  }
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("vibspec"));
+  if (startup_error) {
+    std::fprintf(stderr, "vibspec: %s\n", startup_error->c_str());
+    QMessageBox::critical(nullptr, QStringLiteral("vibspec"),
+                          QString::fromStdString(*startup_error));
+    return 1;
+  }
+  ws.separator = decimalSeparator(QLocale());
+
+  vibspec::ui::TForm1 Form1(ws);
+  vibspec::ui::TForm2 Form2(Form1);
+  vibspec::ui::TForm3 Form3;
+  Form1.setForm2(&Form2);
+  Form1.setForm3(&Form3);
+
+  Form1.show();
+  if (note) Form1.dialogs().show_message(*note);
+  return QApplication::exec();
+}

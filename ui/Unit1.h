@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QtWidgets/QMainWindow>
+
+#include <functional>
+#include <memory>
+
+#include "core/commands.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+
+namespace vibspec::ui {
+
+class PaintBox;
+class SpinEdit;
+class TextGridModel;
+class TForm2;
+class TForm3;
+
+// The main window: the plot, the line-shape and sample-grid controls, the difference formula,
+// the two frequency tables and the menu. Every command runs through run_command().
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // dialogs: where messages and file questions go; nullptr for message boxes and the
+  // platform's file dialogs. Tests pass a fake that answers from a queue.
+  explicit TForm1(Workspace& ws, Dialogs* dialogs = nullptr, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The resizable view and the information window, created after this window.
+  void setForm2(TForm2* form2) { form2_ = form2; }
+  void setForm3(TForm3* form3) { form3_ = form3; }
+  void setDialogs(Dialogs* dialogs);
+  // nullptr: a progress dialog that appears when a command runs longer than half a second.
+  void setProgress(Progress* progress) { progress_ = progress; }
+  Dialogs& dialogs() { return *dialogs_; }
+  bool commandRunning() const { return command_running_; }
+
+  // The parameter controls as the commands read them.
+  Controls controls() const;
+
+  // Menu commands.
+  void OpenGaussianVibrationIRonly1Click();
+  void Open1Click();
+  void Save1Click();
+  void Exit1Click();
+  void Form21Click();
+  void Information1Click();
+  // Buttons.
+  void redrawClick();
+  void Button3Click();
+  void Redraw2Click();
+  // Change handlers of the spin controls.
+  void SpinEdit1Change();
+  void SpinEdit5Change();
+  void SpinEdit3Change();
+  void SpinEdit4Change();
+
+  // Controls, by the names the chemistry code and the users' notes know them by.
+  PaintBox* PaintBox1;
+  QLineEdit* Xmin;
+  QLabel* Label2;
+  SpinEdit* npoints;
+  QLabel* Label1;
+  SpinEdit* SpinEdit1;
+  QLineEdit* broadening_factor;
+  QPushButton* redraw;
+  QPushButton* Button3;
+  QLineEdit* Xmax;
+  QPushButton* Button1;
+  QLabel* Label6;
+  SpinEdit* SpinEdit5;
+  QLineEdit* broadening_lztn;
+  QPushButton* Button2;
+  QPushButton* Redraw2;
+  QLabel* Label7;
+  SpinEdit* function_selection;
+  QLabel* Label4;
+  SpinEdit* SpinEdit3;
+  QLabel* Label5;
+  SpinEdit* SpinEdit4;
+  QLabel* Label3;
+  SpinEdit* SpinEdit2;
+  QLabel* Label13;
+  QLabel* Label10;
+  QLineEdit* Edit1;
+  QLabel* Label11;
+  QLineEdit* Edit2;
+  QLabel* Label12;
+  QTableView* StringGrid1;
+  QTableView* StringGrid2;
+
+  QMenu* File1;
+  QAction* OpenGaussianVibrationIRonly1;
+  QAction* Open1;
+  QAction* Save1;
+  QAction* Exit1;
+  QAction* Form21;
+  QAction* Information1;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  class CommandDialogs;
+
+  void buildControls();
+  void buildMenu();
+  void buildTabOrder();
+  void connectHandlers();
+  void closeAll();
+  // Runs one command: the controls copied in, every error shown in a message box, the texts the
+  // command wrote copied back, the tables and plots shown anew. A command started while another
+  // runs (from a progress dialog's event processing) is ignored.
+  void run_command(const std::function<void(CommandContext&)>& body);
+  // Shows what a command has done so far: written texts, tables, plots.
+  void showResults(const Controls& controls);
+
+  Workspace& ws_;
+  std::unique_ptr<Dialogs> own_dialogs_;
+  Dialogs* dialogs_;
+  Progress* progress_ = nullptr;
+  TForm2* form2_ = nullptr;
+  TForm3* form3_ = nullptr;
+  TextGridModel* grid_model1_;
+  TextGridModel* grid_model2_;
+  bool command_running_ = false;
+};
+
+}  // namespace vibspec::ui

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+
+#include <optional>
+#include <string>
+
+#include "core/ports.h"
+
+class QProgressDialog;
+class QWidget;
+
+namespace vibspec::ui {
+
+// Paths travel through the core as the bytes the file system uses.
+std::string toLocalPath(const QString& path);
+QString fromLocalPath(const std::string& path);
+
+// Message boxes and the platform's file dialogs: no title of their own, no filter, no default
+// extension, no question before an existing file is replaced.
+class QtDialogs : public Dialogs {
+ public:
+  explicit QtDialogs(QWidget* parent) : parent_(parent) {}
+  void show_message(const std::string& text) override;
+  std::optional<std::string> open_file(const std::string& initial_dir) override;
+  std::optional<std::string> save_file(const std::string& initial_dir) override;
+
+ private:
+  QWidget* parent_;
+};
+
+// A modal progress dialog with Cancel that appears only once a command has been running for
+// show_after_ms; until then advance() costs a clock reading. While it is up, advance() lets the
+// windows repaint and the Cancel button work.
+class QtProgress : public Progress {
+ public:
+  explicit QtProgress(QWidget* parent, int show_after_ms = 500);
+  ~QtProgress() override;
+  QtProgress(const QtProgress&) = delete;
+  QtProgress& operator=(const QtProgress&) = delete;
+
+  bool advance(double fraction) override;
+  // Takes the dialog down while a message box or a file dialog is open; the clock starts again
+  // afterwards, as time the user spends reading is no work.
+  void pause();
+  void resume();
+
+  QProgressDialog* dialog() const { return dialog_; }
+
+ private:
+  QWidget* parent_;
+  int show_after_ms_;
+  QElapsedTimer clock_;
+  QElapsedTimer last_events_;
+  QPointer<QProgressDialog> dialog_;
+  bool cancelled_ = false;
+};
+
+}  // namespace vibspec::ui
