@@ -46,8 +46,7 @@ void import_command(CommandContext& ctx, ImportKind kind) {
   FrequencyTable table = read_frequency_output(path, kind);
   const TextGrid& table1 = slot == 1 ? table.grid : ws.StringGrid1;
   const TextGrid& table2 = slot == 2 ? table.grid : ws.StringGrid2;
-  SynthesisInput input{table1, table2, slot, table.n_freq, SynthesisVariant::kImport,
-                       ws.separator};
+  SynthesisInput input{table1, table2, slot, table.n_freq, SynthesisVariant::kImport, ws.separator};
   SynthesisTexts texts;
   synthesize(input, ctx.controls, ws.spare, texts, ctx.progress);
   draw_both(ctx, ws.spare, slot, false);
@@ -68,8 +67,8 @@ void import_command(CommandContext& ctx, ImportKind kind) {
 
 void redraw_command(CommandContext& ctx) {
   Workspace& ws = ctx.ws;
-  SynthesisInput input{ws.StringGrid1, ws.StringGrid2, ws.nspec, ws.n_freq,
-                       SynthesisVariant::kRedraw, ws.separator};
+  SynthesisInput input{
+      ws.StringGrid1, ws.StringGrid2, ws.nspec, ws.n_freq, SynthesisVariant::kRedraw, ws.separator};
   SynthesisTexts texts;
   synthesize(input, ctx.controls, ws.spare, texts, ctx.progress);
   draw_both(ctx, ws.spare, ws.nspec, true);

@@ -53,8 +53,8 @@ class BlockFiller {
   void fill(const Block& block) {
     std::int32_t last_count = 0;
     for (int c = 1; c <= lines_per_block_; ++c) {
-      const std::int32_t count = decode(value_part(block.lines[static_cast<std::size_t>(c - 1)]),
-                                        strcode_);
+      const std::int32_t count =
+          decode(value_part(block.lines[static_cast<std::size_t>(c - 1)]), strcode_);
       for (std::int32_t j = 1; j <= count; ++j) {
         const std::string& token = strcode_[static_cast<std::size_t>(j)];
         set(c, row_ + j, token);
@@ -86,9 +86,8 @@ class BlockFiller {
 }  // namespace
 
 const std::vector<std::string>& header_texts(ImportKind kind) {
-  static const std::vector<std::string> ir = {"No.",        "Frequencies", "Red. masses",
-                                              "Frc consts", "IR Inten",    "IR Inten",
-                                              "N/A",        "N/A"};
+  static const std::vector<std::string> ir = {
+      "No.", "Frequencies", "Red. masses", "Frc consts", "IR Inten", "IR Inten", "N/A", "N/A"};
   static const std::vector<std::string> raman = {"No.",         "Frequencies", "Red. masses",
                                                  "Frc consts",  "IR Inten",    "Raman Activ",
                                                  "Depolar (P)", "Depolar (P)"};
@@ -124,8 +123,7 @@ FrequencyTable read_frequency_output(const std::string& path, ImportKind kind) {
       block.lines.emplace_back(line);
       pending.push_back(std::move(block));
     }
-    while (!pending.empty() &&
-           static_cast<int>(pending.front().lines.size()) >= per_block) {
+    while (!pending.empty() && static_cast<int>(pending.front().lines.size()) >= per_block) {
       filler.fill(pending.front());
       pending.pop_front();
     }
@@ -141,7 +139,8 @@ FrequencyTable read_frequency_output(const std::string& path, ImportKind kind) {
   }
   table.grid.set_row_count(table.n_freq + 1);
   const auto& header = header_texts(kind);
-  for (int c = 0; c < TextGrid::kColumns; ++c) table.grid.set_cell(c, 0, header[static_cast<std::size_t>(c)]);
+  for (int c = 0; c < TextGrid::kColumns; ++c)
+    table.grid.set_cell(c, 0, header[static_cast<std::size_t>(c)]);
   return table;
 }
 

@@ -40,8 +40,8 @@ void LineReader::refill() {
     ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw IoError("cannot read " + path_ + " after line " + std::to_string(line_number_) +
-                    ": " + std::strerror(errno));
+      throw IoError("cannot read " + path_ + " after line " + std::to_string(line_number_) + ": " +
+                    std::strerror(errno));
     }
     if (n == 0) eof_ = true;
     end_ += static_cast<std::size_t>(n);
@@ -54,8 +54,7 @@ bool LineReader::next(std::string_view& line) {
   std::size_t scanned = pos_;
   const char* newline = nullptr;
   for (;;) {
-    newline = static_cast<const char*>(
-        std::memchr(buffer_.data() + scanned, '\n', end_ - scanned));
+    newline = static_cast<const char*>(std::memchr(buffer_.data() + scanned, '\n', end_ - scanned));
     if (newline != nullptr || eof_) break;
     const std::size_t scanned_length = end_ - start;
     refill();

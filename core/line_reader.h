@@ -38,12 +38,12 @@ class LineReader {
   std::string path_;
   int fd_ = -1;
   std::vector<char> buffer_;
-  std::size_t pos_ = 0;   // next unread byte
-  std::size_t end_ = 0;   // end of valid data
+  std::size_t pos_ = 0;  // next unread byte
+  std::size_t end_ = 0;  // end of valid data
   bool eof_ = false;
   long long line_number_ = 0;
   Span history_[kHistory + 1];  // [0] the current line, [k] the line k calls back
-  int valid_ = 0;              // how many entries of history_ hold a line
+  int valid_ = 0;               // how many entries of history_ hold a line
 };
 
 }  // namespace vibspec

@@ -49,9 +49,11 @@ TextGrid reference_read(const std::string& text, ImportKind kind) {
       lines.push_back(line);
     }
   }
-  auto line_at = [&](long long n) { return n >= 1 && n <= static_cast<long long>(lines.size())
-                                               ? lines[static_cast<std::size_t>(n - 1)]
-                                               : std::string(); };
+  auto line_at = [&](long long n) {
+    return n >= 1 && n <= static_cast<long long>(lines.size())
+               ? lines[static_cast<std::size_t>(n - 1)]
+               : std::string();
+  };
   auto value_part = [](const std::string& line) {
     std::string_view t = trim(line);
     return t.size() > 14 ? std::string(t.substr(14)) : std::string();
@@ -178,7 +180,8 @@ TEST(FrequencyReader, ReadsLineEndsAndOddLayoutsLikeTheThreePassReader) {
       {"file ends inside a block", "a\nb\nc\n  IR Inten    --  1  2  3\n Raman Activ --  4"},
       {"no line feed at the end", " Frequencies --  1\n b --  2\n c --  3\n IR Inten    --  4"},
       {"overlapping blocks",
-       " Frequencies --  1  2\n IR Inten    --  3  4\n IR Inten    --  5\n IR Inten    --  6  7 8\n"},
+       " Frequencies --  1  2\n IR Inten    --  3  4\n IR Inten    --  5\n IR Inten    --  6  7 "
+       "8\n"},
       {"longer and shorter labels",
        " Frequencies ---- 1.0  2.0\n Red.--  3.0  4.0\n Frc consts  --  5  6\n"
        "IR Inten    --  7  8\n"},
@@ -186,8 +189,9 @@ TEST(FrequencyReader, ReadsLineEndsAndOddLayoutsLikeTheThreePassReader) {
        " Frequencies --  1 2 3 4 5\n b -- 1\n c -- 1\n IR Inten    --  9\n"},
       {"tabs and indentation", "\t\t Frequencies --  1\t2\n\tb\n c\n     IR Inten    --  7  8\n"},
       {"several listings", std::string(kSevenModes) + "\n" + kSevenModes},
-      {"marker in lower case is no marker", " Frequencies -- 1\n b\n c\n IR INTEN    -- 2\n"
-                                            " IR Inten    -- 3\n"},
+      {"marker in lower case is no marker",
+       " Frequencies -- 1\n b\n c\n IR INTEN    -- 2\n"
+       " IR Inten    -- 3\n"},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -203,9 +207,15 @@ TEST(FrequencyReader, ReadsLineEndsAndOddLayoutsLikeTheThreePassReader) {
 TEST(FrequencyReader, MatchesTheThreePassReaderOnRandomFiles) {
   // Short lines drawn from a few shapes, markers often close together and near both ends.
   std::mt19937 random(20261217);
-  const char* const shapes[] = {" IR Inten    --  1.5  2.5  3.5", "IR Inten    --",
-                                " Frequencies --  10  20  30", " Raman Activ --  1 2",
-                                "", "   ", " x -- 1 2 3 4 5 6", "\t\r", " IR Inten    --  ***"};
+  const char* const shapes[] = {" IR Inten    --  1.5  2.5  3.5",
+                                "IR Inten    --",
+                                " Frequencies --  10  20  30",
+                                " Raman Activ --  1 2",
+                                "",
+                                "   ",
+                                " x -- 1 2 3 4 5 6",
+                                "\t\r",
+                                " IR Inten    --  ***"};
   TempDir dir;
   for (int round = 0; round < 300; ++round) {
     std::string text;
@@ -246,7 +256,9 @@ TEST(FrequencyReader, RefusesWhatIsNoFrequencyOutput) {
     std::string path;
     const char* message_part;
   };
-  const std::string binary = dir.write("binary.out", std::string("\x7f" "ELF\0\1\2\n\xff\xfe", 10));
+  const std::string binary = dir.write("binary.out", std::string("\x7f"
+                                                                 "ELF\0\1\2\n\xff\xfe",
+                                                                 10));
   const Case cases[] = {
       {"missing file", dir.path() + "/missing.out", "cannot open"},
       {"a directory", dir.path(), "Is a directory"},

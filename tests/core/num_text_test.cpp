@@ -20,20 +20,20 @@ TEST(NumberToText, GeneralFormatWithFifteenDigits) {
       {1.5, "1.5"},
       {0.01, "0.01"},
       {100, "100"},
-      {2.5E-7, "2.5E-7"},                        // below 0.0001: exponent notation
-      {0.0001, "0.0001"},                        // fixed from 0.0001 on
+      {2.5E-7, "2.5E-7"},  // below 0.0001: exponent notation
+      {0.0001, "0.0001"},  // fixed from 0.0001 on
       {9.999E-5, "9.999E-5"},
-      {1E15, "1E15"},                            // exponent from 10^15 on
+      {1E15, "1E15"},  // exponent from 10^15 on
       {999999999999999, "999999999999999"},
       {1.0 / 3, "0.333333333333333"},
       {0.0, "0"},
-      {-0.0, "0"},                               // no negative zero
+      {-0.0, "0"},  // no negative zero
       {123456789012345678.0, "1.23456789012346E17"},
-      {9.99999999999999999E14, "1E15"},          // decided on the rounded value
+      {9.99999999999999999E14, "1E15"},  // decided on the rounded value
       {0.000099999999999999999, "0.0001"},
       {3.264850863431E-5, "3.264850863431E-5"},
       {-1E-300, "-1E-300"},
-      {5E-324, "4.94065645841247E-324"},         // smallest denormal
+      {5E-324, "4.94065645841247E-324"},  // smallest denormal
       {1.7976931348623157E308, "1.79769313486232E308"},
   };
   for (const Case& c : cases) {
@@ -55,11 +55,11 @@ TEST(TextToNumber, ReadsDecimalNumbers) {
     double value;
   };
   const Case cases[] = {
-      {"1.0000", '.', 1.0},   {"-1.0000", '.', -1.0}, {"  52.7882 ", '.', 52.7882},
-      {"+3", '.', 3.0},       {"2.5E-7", '.', 2.5E-7}, {"1e+3", '.', 1000.0},
-      {".5", '.', 0.5},       {"5.", '.', 5.0},        {"1,5", ',', 1.5},
-      {"1.5", ',', 1.5},      // Gaussian writes a point whatever the locale
-      {"1e-400", '.', 0.0},   // underflow quietly gives 0
+      {"1.0000", '.', 1.0}, {"-1.0000", '.', -1.0},  {"  52.7882 ", '.', 52.7882},
+      {"+3", '.', 3.0},     {"2.5E-7", '.', 2.5E-7}, {"1e+3", '.', 1000.0},
+      {".5", '.', 0.5},     {"5.", '.', 5.0},        {"1,5", ',', 1.5},
+      {"1.5", ',', 1.5},     // Gaussian writes a point whatever the locale
+      {"1e-400", '.', 0.0},  // underflow quietly gives 0
       {"0.1", '.', 0.1},
   };
   for (const Case& c : cases) {

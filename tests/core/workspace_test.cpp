@@ -122,8 +122,12 @@ TEST(SlotAssignment, ThirdImportReReadsTheSecondSlot) {
 
 TEST(DirectoryPart, KeepsTheRootAndDropsTheName) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/home/chem/dvb.out", "/home/chem"}, {"/dvb.out", "/"},    {"dvb.out", ""},
-      {"data/dvb.out", "data"},             {"//dvb.out", "//"},  {"/a/b/", "/a/b"},
+      {"/home/chem/dvb.out", "/home/chem"},
+      {"/dvb.out", "/"},
+      {"dvb.out", ""},
+      {"data/dvb.out", "data"},
+      {"//dvb.out", "//"},
+      {"/a/b/", "/a/b"},
       {"", ""},
   };
   for (const auto& [path, directory] : cases) {
