@@ -16,7 +16,10 @@ class AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   void write(std::string_view bytes);
-  void put(char c) { if (used_ == buffer_.size()) flush(); buffer_[used_++] = c; }
+  void put(char c) {
+    if (used_ == buffer_.size()) flush();
+    buffer_[used_++] = c;
+  }
   // Flushes, syncs and renames over the target. Throws IoError; the target is untouched then.
   void commit();
   const std::string& path() const { return path_; }
