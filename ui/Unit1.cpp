@@ -48,8 +48,7 @@ QLineEdit* makeEdit(QWidget* parent, const char* name, const QString& text, QRec
   return edit;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption,
-                        QRect geometry) {
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(QLatin1String(name));
   button->setGeometry(geometry);
@@ -147,14 +146,15 @@ void TForm1::buildControls() {
   npoints = makeSpin(client, "npoints", 1000, 10000000, 20000, {152, 305, 67, 22});
   Label1 = makeLabel(client, "Label1", QStringLiteral("BF for Gaussian"), 231, 309);
   SpinEdit1 = makeSpin(client, "SpinEdit1", 1, 1000000, 200, {312, 303, 59, 22});
-  broadening_factor = makeEdit(client, "broadening_factor", QStringLiteral("1"), {371, 304, 49, 21});
+  broadening_factor =
+      makeEdit(client, "broadening_factor", QStringLiteral("1"), {371, 304, 49, 21});
   broadening_factor->setReadOnly(true);
   redraw = makeButton(client, "redraw", QStringLiteral("Redraw"), {453, 304, 75, 39});
   Button3 = makeButton(client, "Button3", QStringLiteral("Reset All"), {562, 311, 75, 25});
   Xmax = makeEdit(client, "Xmax", QString(), {696, 304, 80, 21});
 
   Button1 = makeButton(client, "Button1", QStringLiteral("Update"), {0, 324, 80, 20});
-  Label6 = makeLabel(client, "Label6", QStringLiteral("BF for Lorentzian"), 231, 328);
+  Label6 = makeLabel(client, "Label6", QStringLiteral("BF for Lorentz"), 231, 328);
   SpinEdit5 = makeSpin(client, "SpinEdit5", 1, 1000000, 200, {312, 325, 59, 22});
   broadening_lztn = makeEdit(client, "broadening_lztn", QStringLiteral("1"), {371, 326, 49, 21});
   broadening_lztn->setReadOnly(true);
@@ -199,7 +199,8 @@ void TForm1::buildMenu() {
 
   File1 = bar->addMenu(QStringLiteral("File"));
   File1->setObjectName(QStringLiteral("File1"));
-  OpenGaussianVibrationIRonly1 = File1->addAction(QStringLiteral("Open Gaussian IR (Freq=Default)"));
+  OpenGaussianVibrationIRonly1 =
+      File1->addAction(QStringLiteral("Open Gaussian IR (Freq=Default)"));
   OpenGaussianVibrationIRonly1->setObjectName(QStringLiteral("OpenGaussianVibrationIRonly1"));
   Open1 = File1->addAction(QStringLiteral("Open Gaussian Raman (Freq=Raman)"));
   Open1->setObjectName(QStringLiteral("Open1"));
@@ -214,24 +215,39 @@ void TForm1::buildMenu() {
   Information1 = bar->addAction(QStringLiteral("Information"));
   Information1->setObjectName(QStringLiteral("Information1"));
 
-  for (QAction* action : {OpenGaussianVibrationIRonly1, Open1, Save1, Exit1, Form21, Information1}) {
+  for (QAction* action :
+       {OpenGaussianVibrationIRonly1, Open1, Save1, Exit1, Form21, Information1}) {
     action->setMenuRole(QAction::NoRole);
   }
 }
 
 void TForm1::buildTabOrder() {
   // Redraw2 stays last and, hidden, is never visited.
-  QWidget* const order[] = {StringGrid1,        SpinEdit1, broadening_factor, Xmin,
-                            Xmax,               npoints,   SpinEdit2,         redraw,
-                            Button1,            Button2,   function_selection, SpinEdit3,
-                            SpinEdit4,          SpinEdit5, broadening_lztn,   StringGrid2,
-                            Edit1,              Edit2,     Button3,           Redraw2};
+  QWidget* const order[] = {StringGrid1,
+                            SpinEdit1,
+                            broadening_factor,
+                            Xmin,
+                            Xmax,
+                            npoints,
+                            SpinEdit2,
+                            redraw,
+                            Button1,
+                            Button2,
+                            function_selection,
+                            SpinEdit3,
+                            SpinEdit4,
+                            SpinEdit5,
+                            broadening_lztn,
+                            StringGrid2,
+                            Edit1,
+                            Edit2,
+                            Button3,
+                            Redraw2};
+  // A spin control stands in for its editor, which Qt puts in its place.
   QWidget* previous = nullptr;
   for (QWidget* widget : order) {
-    auto* spin = qobject_cast<SpinEdit*>(widget);
-    QWidget* focusable = spin ? spin->editor() : widget;
-    if (previous) QWidget::setTabOrder(previous, focusable);
-    previous = focusable;
+    if (previous) QWidget::setTabOrder(previous, widget);
+    previous = widget;
   }
 }
 

@@ -37,7 +37,8 @@ QStringList TForm3::informationLines() {
       QStringLiteral("{ x: sample wavenumber, xpos: band centre, both in cm-1 }"),
       QStringLiteral("var value, func1, func2: double;"),
       QStringLiteral("begin"),
-      QStringLiteral("  sigma  := StrToFloat(broadening_factor.Text);  { Gaussian: standard deviation }"),
+      QStringLiteral(
+          "  sigma  := StrToFloat(broadening_factor.Text);  { Gaussian: standard deviation }"),
       QStringLiteral("  sigma2 := StrToFloat(broadening_lztn.Text);    { Lorentzian: FWHM }"),
       QStringLiteral("  value := (x - xpos) * (x - xpos) / 2 / sigma / sigma;"),
       QStringLiteral("  case function_selection.Value of"),

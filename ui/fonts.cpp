@@ -7,10 +7,11 @@ namespace {
 
 QFont tahoma(int pixel_size) {
   QFont font;
-  // Without Tahoma, the condensed DejaVu Sans comes closest in width, so the labels keep to
-  // their designed extents; then the other humanist sans serifs.
+  // Without Tahoma, the condensed DejaVu Sans comes closest in width and height, so the
+  // captions keep within their designed extents; Nimbus Sans is nearly as narrow. Plain
+  // DejaVu Sans is a seventh wider: captions then run into the next control.
   font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"),
-                    QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")});
+                    QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(pixel_size);
   return font;

@@ -7,8 +7,9 @@ namespace vibspec::ui {
 
 PaintBox::PaintBox(QSize size, bool follow_size, QWidget* parent)
     : QWidget(parent),
-      surface_(size.width(), size.height(), parent ? parent->palette().color(QPalette::Window)
-                                                   : palette().color(QPalette::Window)),
+      surface_(
+          size.width(), size.height(),
+          parent ? parent->palette().color(QPalette::Window) : palette().color(QPalette::Window)),
       follow_size_(follow_size) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);

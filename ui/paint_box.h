@@ -10,6 +10,8 @@ namespace vibspec::ui {
 // that image, so a plot survives being covered and uncovered. When the box follows its window's
 // size, every resize starts a new blank image of the new size.
 class PaintBox : public QWidget {
+  Q_OBJECT
+
  public:
   PaintBox(QSize size, bool follow_size, QWidget* parent);
 

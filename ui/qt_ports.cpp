@@ -57,15 +57,15 @@ QtProgress::QtProgress(QWidget* parent, int show_after_ms)
   clock_.start();
 }
 
-QtProgress::~QtProgress() { delete dialog_.data(); }
+QtProgress::~QtProgress() = default;
 
 bool QtProgress::advance(double fraction) {
   if (cancelled_) return false;
   if (!dialog_) {
     if (clock_.elapsed() < show_after_ms_) return true;
     // Created only now: a QProgressDialog shows itself on a timer once it exists.
-    dialog_ = new QProgressDialog(QStringLiteral("Working..."), QStringLiteral("Cancel"), 0,
-                                  kProgressSteps, parent_);
+    dialog_ = std::make_unique<QProgressDialog>(
+        QStringLiteral("Working..."), QStringLiteral("Cancel"), 0, kProgressSteps, parent_);
     dialog_->setWindowModality(Qt::ApplicationModal);
     dialog_->setMinimumDuration(0);
     dialog_->setAutoClose(false);
@@ -93,10 +93,7 @@ void QtProgress::resume() {
   clock_.start();
   if (dialog_ && !dialog_->isHidden()) return;
   // The dialog comes back with the next advance() once the work has run long enough again.
-  if (dialog_) {
-    delete dialog_.data();
-    dialog_ = nullptr;
-  }
+  dialog_.reset();
 }
 
 }  // namespace vibspec::ui

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QPointer>
 #include <QtCore/QString>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -47,14 +47,14 @@ class QtProgress : public Progress {
   void pause();
   void resume();
 
-  QProgressDialog* dialog() const { return dialog_; }
+  QProgressDialog* dialog() const { return dialog_.get(); }
 
  private:
   QWidget* parent_;
   int show_after_ms_;
   QElapsedTimer clock_;
   QElapsedTimer last_events_;
-  QPointer<QProgressDialog> dialog_;
+  std::unique_ptr<QProgressDialog> dialog_;
   bool cancelled_ = false;
 };
 

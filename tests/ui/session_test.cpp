@@ -1,0 +1,285 @@
+// Whole sessions through the main window's commands, with the file dialogs and message boxes
+// answered by a fake: imports of real Gaussian outputs, Update, Save, Reset All, the admission
+// rules, the resizable view's Redraw, failures and cancelling.
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableView>
+
+#include <string>
+#include <vector>
+
+#include "tests/ui/windows_fixture.h"
+#include "ui/paint_box.h"
+#include "ui/spin_edit.h"
+
+using vibspec::testing::countPixels;
+using vibspec::testing::Windows;
+
+class SessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void wholeSession();
+  void viewRedrawDrawsOverExactlyTheViewsSize();
+  void failedImportShowsTheMessageAndKeepsEverything();
+  void resetAndViewRedrawBeforeAnyImportSayNothing();
+  void cancelledImportKeepsEverythingAndSaysNothing();
+};
+
+namespace {
+
+const QString kTestdata = QStringLiteral(VIBSPEC_TESTDATA);
+const std::string kDone = "Task Completed!";
+
+std::string dataFile(const char* name) {
+  return (kTestdata + QLatin1Char('/') + name).toStdString();
+}
+
+// The table as shown: the header row, then every row of modes, cells joined by TAB.
+QStringList shownTable(const QTableView* grid) {
+  const QAbstractItemModel* model = grid->model();
+  QStringList rows;
+  QStringList cells;
+  for (int c = 0; c < model->columnCount(); ++c) {
+    cells << model->headerData(c, Qt::Horizontal).toString();
+  }
+  rows << cells.join(QLatin1Char('\t'));
+  for (int r = 0; r < model->rowCount(); ++r) {
+    cells.clear();
+    for (int c = 0; c < model->columnCount(); ++c) cells << model->index(r, c).data().toString();
+    rows << cells.join(QLatin1Char('\t'));
+  }
+  return rows;
+}
+
+QStringList expectedTable(const char* name) {
+  QFile file(kTestdata + QStringLiteral("/expected/") + QLatin1String(name));
+  if (!file.open(QIODevice::ReadOnly)) return {QStringLiteral("cannot read ") + file.fileName()};
+  QStringList rows = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+  if (!rows.isEmpty() && rows.back().isEmpty()) rows.removeLast();
+  return rows;
+}
+
+QStringList emptyTable(int rows) { return QStringList(rows, QString(7, QLatin1Char('\t'))); }
+
+int lineCount(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return -1;
+  return static_cast<int>(file.readAll().count('\n'));
+}
+
+bool onlyPlotColours(const QImage& image) {
+  const QRgb allowed[] = {QColor(255, 255, 255).rgb(), QColor(0, 0, 255).rgb(),
+                          QColor(0, 128, 0).rgb(), QColor(255, 0, 0).rgb()};
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      if (std::find(std::begin(allowed), std::end(allowed), p) == std::end(allowed)) return false;
+    }
+  }
+  return true;
+}
+
+void importIr(Windows& w, const char* name) {
+  w.dialogs.open_answers.push_back(dataFile(name));
+  w.form1.OpenGaussianVibrationIRonly1->trigger();
+}
+
+// Answers every advance() with false: the user pressed Cancel at once.
+class CancellingProgress : public vibspec::Progress {
+ public:
+  bool advance(double) override {
+    ++calls;
+    return false;
+  }
+  int calls = 0;
+};
+
+}  // namespace
+
+void SessionTest::wholeSession() {
+  Windows w;
+  w.form1.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.form1));
+  const QImage blank_view = w.form2->PaintBox1->surface().image();
+
+  // Two IR outputs: both tables, three traces on the main plot and on the hidden view.
+  importIr(w, "dvb_ir.g09.out");
+  importIr(w, "dvb_ir.g16.out");
+  QCOMPARE(w.dialogs.messages, (std::vector<std::string>{kDone, kDone}));
+  QCOMPARE(w.dialogs.initial_dirs.at(0), w.startup_dir.path());
+  QCOMPARE(QDir(QString::fromStdString(w.dialogs.initial_dirs.at(1))), QDir(kTestdata));
+  QCOMPARE(shownTable(w.form1.StringGrid1), expectedTable("dvb_ir.g09.out.ir.tsv"));
+  QCOMPARE(shownTable(w.form1.StringGrid2), expectedTable("dvb_ir.g16.out.ir.tsv"));
+  QVERIFY(!w.form1.Xmin->text().isEmpty());
+  QVERIFY(w.form1.Xmin->text().toDouble() < w.form1.Xmax->text().toDouble());
+  for (const QImage& plot :
+       {w.form1.PaintBox1->surface().image(), w.form2->PaintBox1->surface().image()}) {
+    QVERIFY(countPixels(plot, Qt::blue) > 0);
+    QVERIFY(countPixels(plot, QColor(0, 128, 0)) > 0);
+    QVERIFY(countPixels(plot, Qt::red) > 0);
+    QVERIFY(onlyPlotColours(plot));
+  }
+  if (const QByteArray shot = qgetenv("VIBSPEC_SCREENSHOT"); !shot.isEmpty()) {
+    w.form1.StringGrid1->scrollToTop();
+    QTest::qWait(100);
+    QVERIFY(w.form1.grab().save(QString::fromLocal8Bit(shot)));
+  }
+
+  // Update with a narrowed range: the typed range stays and the plot is drawn anew.
+  const QImage before_update = w.form1.PaintBox1->surface().image();
+  w.form1.Xmin->setText(QStringLiteral("1000"));
+  w.form1.Xmax->setText(QStringLiteral("2000"));
+  QTest::mouseClick(w.form1.Button1, Qt::LeftButton);
+  QCOMPARE(w.dialogs.messages.back(), kDone);
+  QCOMPARE(w.form1.Xmin->text(), QStringLiteral("1000"));
+  QCOMPARE(w.form1.Xmax->text(), QStringLiteral("2000"));
+  QVERIFY(w.form1.PaintBox1->surface().image() != before_update);
+  QVERIFY(countPixels(w.form1.PaintBox1->surface().image(), Qt::blue) > 0);
+
+  // Save into a directory of its own; the next dialog starts there.
+  vibspec::testing::TempDir out;
+  const std::string report = out.file("spectra.txt");
+  w.dialogs.save_answers.push_back(report);
+  const std::size_t messages_before_save = w.dialogs.messages.size();
+  w.form1.Save1->trigger();
+  QCOMPARE(w.dialogs.messages.size(), messages_before_save);
+  QVERIFY(QFileInfo::exists(QString::fromStdString(report)));
+  QCOMPARE(lineCount(QString::fromStdString(report)),
+           lineCount(kTestdata + QStringLiteral("/expected/report.dvb_ir.g09+g16.default.txt")));
+
+  // Raman after IR is refused before any dialog.
+  const std::size_t dialogs_before = w.dialogs.initial_dirs.size();
+  w.form1.Open1->trigger();
+  QCOMPARE(w.dialogs.messages.back(),
+           std::string("Error!! You have imported the IR data for the first spectrum!!"));
+  QCOMPARE(w.dialogs.initial_dirs.size(), dialogs_before);
+
+  // A third IR import re-reads the second slot.
+  importIr(w, "dvb_ir.g09.out");
+  QCOMPARE(w.dialogs.initial_dirs.back(), out.path());
+  const std::vector<std::string> last_two(w.dialogs.messages.end() - 2, w.dialogs.messages.end());
+  QCOMPARE(last_two,
+           (std::vector<std::string>{
+               "Re-reading the Second Spectrum!! If not the case, Reset All Data!!", kDone}));
+  QCOMPARE(shownTable(w.form1.StringGrid2), expectedTable("dvb_ir.g09.out.ir.tsv"));
+
+  // Reset All: both tables emptied (table 1 sized to the last import's modes), the main plot
+  // white, the view untouched, no message.
+  const QImage view_before_reset = w.form2->PaintBox1->surface().image();
+  const std::size_t messages_before_reset = w.dialogs.messages.size();
+  QTest::mouseClick(w.form1.Button3, Qt::LeftButton);
+  QCOMPARE(w.dialogs.messages.size(), messages_before_reset);
+  QCOMPARE(shownTable(w.form1.StringGrid1), emptyTable(55));
+  QCOMPARE(shownTable(w.form1.StringGrid2), emptyTable(55));
+  const QImage& main_plot = w.form1.PaintBox1->surface().image();
+  QCOMPARE(countPixels(main_plot, Qt::white), main_plot.width() * main_plot.height());
+  QCOMPARE(w.form2->PaintBox1->surface().image(), view_before_reset);
+  QVERIFY(view_before_reset != blank_view);
+  QCOMPARE(w.form1.Xmin->text(), QStringLiteral("1000"));
+
+  // After Reset All a Raman import is accepted into the first slot.
+  w.dialogs.open_answers.push_back(dataFile("dvb_raman.g09.out"));
+  w.form1.Open1->trigger();
+  QCOMPARE(w.dialogs.messages.back(), kDone);
+  QCOMPARE(shownTable(w.form1.StringGrid1), expectedTable("dvb_raman.g09.out.raman.tsv"));
+  QCOMPARE(w.ws.nspec, 1);
+  QVERIFY(!w.form1.commandRunning());
+}
+
+void SessionTest::viewRedrawDrawsOverExactlyTheViewsSize() {
+  Windows w;
+  w.form1.show();
+  importIr(w, "dvb_ir.g09.out");
+  importIr(w, "dvb_ir.g16.out");
+  w.form1.Form21->trigger();
+  QVERIFY(QTest::qWaitForWindowExposed(w.form2.get()));
+  w.form2->setClientSize(QSize(500, 200));
+  QTRY_COMPARE(w.form2->PaintBox1->size(), QSize(500, 200));
+  // The resize left the view blank in the window colour.
+  const QImage& plot = w.form2->PaintBox1->surface().image();
+  QCOMPARE(countPixels(plot, w.form2->palette().color(QPalette::Window)), 500 * 200);
+
+  const std::size_t messages = w.dialogs.messages.size();
+  w.form2->Redraw1->trigger();
+  QCOMPARE(w.dialogs.messages.size(), messages);
+  QCOMPARE(plot.size(), QSize(500, 200));
+  QCOMPARE(w.ws.gwidth, 500);
+  QCOMPARE(w.ws.gheight, 200);
+  // Every pixel was cleared or drawn: nothing of the window colour is left.
+  QVERIFY(onlyPlotColours(plot));
+  QVERIFY(countPixels(plot, Qt::blue) > 0);
+  QVERIFY(countPixels(plot, QColor(0, 128, 0)) > 0);
+  QVERIFY(countPixels(plot, Qt::red) > 0);
+  // The picture on screen is the surface's.
+  QTRY_COMPARE(w.form2->PaintBox1->grab().toImage().convertToFormat(plot.format()), plot);
+}
+
+void SessionTest::failedImportShowsTheMessageAndKeepsEverything() {
+  Windows w;
+  importIr(w, "dvb_ir.g09.out");
+  const QStringList table1 = shownTable(w.form1.StringGrid1);
+  const QString xmin = w.form1.Xmin->text();
+  const QImage plot = w.form1.PaintBox1->surface().image();
+
+  vibspec::testing::TempDir dir;
+  w.dialogs.open_answers.push_back(dir.write("notes.txt", "no normal modes in here\n"));
+  w.form1.OpenGaussianVibrationIRonly1->trigger();
+  QCOMPARE(w.dialogs.messages.size(), std::size_t{2});
+  QVERIFY(w.dialogs.messages.back() != kDone);
+  QVERIFY(!w.dialogs.messages.back().empty());
+  QCOMPARE(shownTable(w.form1.StringGrid1), table1);
+  QCOMPARE(shownTable(w.form1.StringGrid2), emptyTable(5));
+  QCOMPARE(w.form1.Xmin->text(), xmin);
+  QCOMPARE(w.form1.PaintBox1->surface().image(), plot);
+  QVERIFY(!w.form1.commandRunning());
+
+  // A text in the way of the synthesis: the conversion error is shown, nothing changes.
+  w.form1.Xmin->setText(QStringLiteral("abc"));
+  QTest::mouseClick(w.form1.redraw, Qt::LeftButton);
+  QVERIFY(w.dialogs.messages.back().find("abc") != std::string::npos);
+  QCOMPARE(w.form1.PaintBox1->surface().image(), plot);
+}
+
+void SessionTest::resetAndViewRedrawBeforeAnyImportSayNothing() {
+  Windows w;
+  QTest::mouseClick(w.form1.Button3, Qt::LeftButton);
+  w.form2->Redraw1->trigger();
+  QVERIFY(w.dialogs.messages.empty());
+  // Reset All sizes table 1 to the modes of the latest import, none yet: the header row alone.
+  QCOMPARE(shownTable(w.form1.StringGrid1), emptyTable(1));
+  QCOMPARE(shownTable(w.form1.StringGrid2), emptyTable(5));
+  const QImage& main_plot = w.form1.PaintBox1->surface().image();
+  QCOMPARE(countPixels(main_plot, Qt::white), main_plot.width() * main_plot.height());
+  // Saving without data is refused before any dialog.
+  w.form1.Save1->trigger();
+  QCOMPARE(w.dialogs.messages, std::vector<std::string>{"Error!! No data imported yet!!"});
+  QVERIFY(w.dialogs.initial_dirs.empty());
+}
+
+void SessionTest::cancelledImportKeepsEverythingAndSaysNothing() {
+  Windows w;
+  importIr(w, "dvb_ir.g09.out");
+  const QStringList table1 = shownTable(w.form1.StringGrid1);
+  const QImage plot = w.form1.PaintBox1->surface().image();
+
+  CancellingProgress progress;
+  w.form1.setProgress(&progress);
+  importIr(w, "dvb_ir.g16.out");
+  QVERIFY(progress.calls > 0);
+  QCOMPARE(w.dialogs.messages, std::vector<std::string>{kDone});
+  QCOMPARE(shownTable(w.form1.StringGrid1), table1);
+  QCOMPARE(shownTable(w.form1.StringGrid2), emptyTable(5));
+  QCOMPARE(w.form1.PaintBox1->surface().image(), plot);
+  QVERIFY(!w.form1.commandRunning());
+}
+
+QTEST_MAIN(SessionTest)
+#include "session_test.moc"

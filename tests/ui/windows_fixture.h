@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+
+#include <memory>
+
+#include "core/workspace.h"
+#include "tests/fakes/fake_dialogs.h"
+#include "tests/fakes/temp_dir.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+
+namespace vibspec::testing {
+
+// The three windows as the program creates them, with dialogs that answer from queues and a
+// start-up directory of their own, so that the directory memory file lands in a temporary
+// directory.
+struct Windows {
+  Windows() {
+    ws.dirinfo0 = startup_dir.path();
+    form2 = std::make_unique<ui::TForm2>(form1);
+    form3 = std::make_unique<ui::TForm3>();
+    form1.setForm2(form2.get());
+    form1.setForm3(form3.get());
+  }
+
+  TempDir startup_dir;
+  Workspace ws;
+  FakeDialogs dialogs;
+  ui::TForm1 form1{ws, &dialogs};
+  std::unique_ptr<ui::TForm2> form2;
+  std::unique_ptr<ui::TForm3> form3;
+};
+
+// Pixels of one colour in an image.
+inline int countPixels(const QImage& image, QColor colour) {
+  int n = 0;
+  const QRgb wanted = colour.rgb();
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixel(x, y) == wanted) ++n;
+    }
+  }
+  return n;
+}
+
+}  // namespace vibspec::testing

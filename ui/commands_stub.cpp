@@ -1,0 +1,25 @@
+// TEMPORARY: stands in for the synthesis, plot and report code until they land on main.
+#include "core/errors.h"
+#include "core/plot.h"
+#include "core/report.h"
+#include "core/synthesis.h"
+
+namespace vibspec {
+
+void synthesize(const SynthesisInput&, const Controls&, Spectra&, SynthesisTexts&, Progress*) {
+  throw AppError("synthesis not available yet");
+}
+PlotMap clear_plot(PlotSurface& surface, const Spectra&) {
+  surface.set_pen(kWhite);
+  surface.set_brush(kWhite);
+  surface.rectangle(0, surface.height(), surface.width(), 0);
+  return PlotMap{surface.width(), surface.height()};
+}
+PlotMap draw_plot(PlotSurface& surface, const Spectra& s, std::int32_t, bool) {
+  return clear_plot(surface, s);
+}
+void write_report(const std::string&, const Workspace&, const Controls&, Progress*) {
+  throw AppError("report not available yet");
+}
+
+}  // namespace vibspec
