@@ -37,19 +37,30 @@ void QtDialogs::show_message(const std::string& text) {
   box.exec();
 }
 
+std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, bool save,
+                                            const std::string& initial_dir) {
+  auto dialog = std::make_unique<QFileDialog>(parent, QString(), fromLocalPath(initial_dir));
+  dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+  dialog->setWindowModality(Qt::ApplicationModal);
+  return dialog;
+}
+
+std::optional<std::string> QtDialogs::runFileDialog(bool save, const std::string& initial_dir) {
+  const std::unique_ptr<QFileDialog> dialog = makeFileDialog(parent_, save, initial_dir);
+  if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList chosen = dialog->selectedFiles();
+  if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
+  return toLocalPath(chosen.front());
+}
+
 std::optional<std::string> QtDialogs::open_file(const std::string& initial_dir) {
-  const QString path =
-      QFileDialog::getOpenFileName(parent_, QString(), fromLocalPath(initial_dir), QString());
-  if (path.isEmpty()) return std::nullopt;
-  return toLocalPath(path);
+  return runFileDialog(false, initial_dir);
 }
 
 std::optional<std::string> QtDialogs::save_file(const std::string& initial_dir) {
-  const QString path =
-      QFileDialog::getSaveFileName(parent_, QString(), fromLocalPath(initial_dir), QString(),
-                                   nullptr, QFileDialog::DontConfirmOverwrite);
-  if (path.isEmpty()) return std::nullopt;
-  return toLocalPath(path);
+  return runFileDialog(true, initial_dir);
 }
 
 QtProgress::QtProgress(QWidget* parent, int show_after_ms)

@@ -9,6 +9,7 @@
 
 #include "core/ports.h"
 
+class QFileDialog;
 class QProgressDialog;
 class QWidget;
 
@@ -18,8 +19,13 @@ namespace vibspec::ui {
 std::string toLocalPath(const QString& path);
 QString fromLocalPath(const std::string& path);
 
-// Message boxes and the platform's file dialogs: no title of their own, no filter, no default
-// extension, no question before an existing file is replaced.
+// The open (save == false) or save dialog as the commands use it: the platform's dialog, no
+// title of its own, no filter, no default extension, no question before an existing file is
+// replaced, starting in initial_dir.
+std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, bool save,
+                                            const std::string& initial_dir);
+
+// Modal message boxes with one OK button, and the file dialogs above.
 class QtDialogs : public Dialogs {
  public:
   explicit QtDialogs(QWidget* parent) : parent_(parent) {}
@@ -28,6 +34,8 @@ class QtDialogs : public Dialogs {
   std::optional<std::string> save_file(const std::string& initial_dir) override;
 
  private:
+  std::optional<std::string> runFileDialog(bool save, const std::string& initial_dir);
+
   QWidget* parent_;
 };
 
