@@ -36,7 +36,7 @@ class SessionTest : public QObject {
 namespace {
 
 const QString kTestdata = QStringLiteral(VIBSPEC_TESTDATA);
-const std::string kDone = "Task Completed!";
+const QString kDone = QStringLiteral("Task Completed!");
 
 std::string dataFile(const char* name) {
   return (kTestdata + QLatin1Char('/') + name).toStdString();
@@ -87,6 +87,13 @@ bool onlyPlotColours(const QImage& image) {
   return true;
 }
 
+// The messages shown so far, oldest first.
+QStringList messages(const Windows& w) {
+  QStringList shown;
+  for (const std::string& m : w.dialogs.messages) shown << QString::fromStdString(m);
+  return shown;
+}
+
 void importIr(Windows& w, const char* name) {
   w.dialogs.open_answers.push_back(dataFile(name));
   w.form1.OpenGaussianVibrationIRonly1->trigger();
@@ -113,7 +120,7 @@ void SessionTest::wholeSession() {
   // Two IR outputs: both tables, three traces on the main plot and on the hidden view.
   importIr(w, "dvb_ir.g09.out");
   importIr(w, "dvb_ir.g16.out");
-  QCOMPARE(w.dialogs.messages, (std::vector<std::string>{kDone, kDone}));
+  QCOMPARE(messages(w), (QStringList{kDone, kDone}));
   QCOMPARE(w.dialogs.initial_dirs.at(0), w.startup_dir.path());
   QCOMPARE(QDir(QString::fromStdString(w.dialogs.initial_dirs.at(1))), QDir(kTestdata));
   QCOMPARE(shownTable(w.form1.StringGrid1), expectedTable("dvb_ir.g09.out.ir.tsv"));
@@ -138,7 +145,7 @@ void SessionTest::wholeSession() {
   w.form1.Xmin->setText(QStringLiteral("1000"));
   w.form1.Xmax->setText(QStringLiteral("2000"));
   QTest::mouseClick(w.form1.Button1, Qt::LeftButton);
-  QCOMPARE(w.dialogs.messages.back(), kDone);
+  QCOMPARE(messages(w).back(), kDone);
   QCOMPARE(w.form1.Xmin->text(), QStringLiteral("1000"));
   QCOMPARE(w.form1.Xmax->text(), QStringLiteral("2000"));
   QVERIFY(w.form1.PaintBox1->surface().image() != before_update);
@@ -158,17 +165,18 @@ void SessionTest::wholeSession() {
   // Raman after IR is refused before any dialog.
   const std::size_t dialogs_before = w.dialogs.initial_dirs.size();
   w.form1.Open1->trigger();
-  QCOMPARE(w.dialogs.messages.back(),
-           std::string("Error!! You have imported the IR data for the first spectrum!!"));
+  QCOMPARE(messages(w).back(),
+           QStringLiteral("Error!! You have imported the IR data for the first spectrum!!"));
   QCOMPARE(w.dialogs.initial_dirs.size(), dialogs_before);
 
   // A third IR import re-reads the second slot.
   importIr(w, "dvb_ir.g09.out");
+  const QString xmin = w.form1.Xmin->text();
   QCOMPARE(w.dialogs.initial_dirs.back(), out.path());
-  const std::vector<std::string> last_two(w.dialogs.messages.end() - 2, w.dialogs.messages.end());
-  QCOMPARE(last_two,
-           (std::vector<std::string>{
-               "Re-reading the Second Spectrum!! If not the case, Reset All Data!!", kDone}));
+  QCOMPARE(messages(w).mid(messages(w).size() - 2),
+           (QStringList{
+               QStringLiteral("Re-reading the Second Spectrum!! If not the case, Reset All Data!!"),
+               kDone}));
   QCOMPARE(shownTable(w.form1.StringGrid2), expectedTable("dvb_ir.g09.out.ir.tsv"));
 
   // Reset All: both tables emptied (table 1 sized to the last import's modes), the main plot
@@ -183,12 +191,12 @@ void SessionTest::wholeSession() {
   QCOMPARE(countPixels(main_plot, Qt::white), main_plot.width() * main_plot.height());
   QCOMPARE(w.form2->PaintBox1->surface().image(), view_before_reset);
   QVERIFY(view_before_reset != blank_view);
-  QCOMPARE(w.form1.Xmin->text(), QStringLiteral("1000"));
+  QCOMPARE(w.form1.Xmin->text(), xmin);
 
   // After Reset All a Raman import is accepted into the first slot.
   w.dialogs.open_answers.push_back(dataFile("dvb_raman.g09.out"));
   w.form1.Open1->trigger();
-  QCOMPARE(w.dialogs.messages.back(), kDone);
+  QCOMPARE(messages(w).back(), kDone);
   QCOMPARE(shownTable(w.form1.StringGrid1), expectedTable("dvb_raman.g09.out.raman.tsv"));
   QCOMPARE(w.ws.nspec, 1);
   QVERIFY(!w.form1.commandRunning());
@@ -204,12 +212,14 @@ void SessionTest::viewRedrawDrawsOverExactlyTheViewsSize() {
   w.form2->setClientSize(QSize(500, 200));
   QTRY_COMPARE(w.form2->PaintBox1->size(), QSize(500, 200));
   // The resize left the view blank in the window colour.
-  const QImage& plot = w.form2->PaintBox1->surface().image();
-  QCOMPARE(countPixels(plot, w.form2->palette().color(QPalette::Window)), 500 * 200);
+  QCOMPARE(countPixels(w.form2->PaintBox1->surface().image(),
+                       w.form2->palette().color(QPalette::Window)),
+           500 * 200);
 
   const std::size_t messages = w.dialogs.messages.size();
   w.form2->Redraw1->trigger();
   QCOMPARE(w.dialogs.messages.size(), messages);
+  const QImage plot = w.form2->PaintBox1->surface().image();
   QCOMPARE(plot.size(), QSize(500, 200));
   QCOMPARE(w.ws.gwidth, 500);
   QCOMPARE(w.ws.gheight, 200);
@@ -232,9 +242,9 @@ void SessionTest::failedImportShowsTheMessageAndKeepsEverything() {
   vibspec::testing::TempDir dir;
   w.dialogs.open_answers.push_back(dir.write("notes.txt", "no normal modes in here\n"));
   w.form1.OpenGaussianVibrationIRonly1->trigger();
-  QCOMPARE(w.dialogs.messages.size(), std::size_t{2});
-  QVERIFY(w.dialogs.messages.back() != kDone);
-  QVERIFY(!w.dialogs.messages.back().empty());
+  QCOMPARE(messages(w).size(), 2);
+  QVERIFY2(messages(w).back() != kDone, qPrintable(messages(w).back()));
+  QVERIFY(!messages(w).back().isEmpty());
   QCOMPARE(shownTable(w.form1.StringGrid1), table1);
   QCOMPARE(shownTable(w.form1.StringGrid2), emptyTable(5));
   QCOMPARE(w.form1.Xmin->text(), xmin);
@@ -244,7 +254,7 @@ void SessionTest::failedImportShowsTheMessageAndKeepsEverything() {
   // A text in the way of the synthesis: the conversion error is shown, nothing changes.
   w.form1.Xmin->setText(QStringLiteral("abc"));
   QTest::mouseClick(w.form1.redraw, Qt::LeftButton);
-  QVERIFY(w.dialogs.messages.back().find("abc") != std::string::npos);
+  QVERIFY2(messages(w).back().contains(QStringLiteral("abc")), qPrintable(messages(w).back()));
   QCOMPARE(w.form1.PaintBox1->surface().image(), plot);
 }
 
@@ -252,7 +262,7 @@ void SessionTest::resetAndViewRedrawBeforeAnyImportSayNothing() {
   Windows w;
   QTest::mouseClick(w.form1.Button3, Qt::LeftButton);
   w.form2->Redraw1->trigger();
-  QVERIFY(w.dialogs.messages.empty());
+  QCOMPARE(messages(w), QStringList());
   // Reset All sizes table 1 to the modes of the latest import, none yet: the header row alone.
   QCOMPARE(shownTable(w.form1.StringGrid1), emptyTable(1));
   QCOMPARE(shownTable(w.form1.StringGrid2), emptyTable(5));
@@ -260,7 +270,7 @@ void SessionTest::resetAndViewRedrawBeforeAnyImportSayNothing() {
   QCOMPARE(countPixels(main_plot, Qt::white), main_plot.width() * main_plot.height());
   // Saving without data is refused before any dialog.
   w.form1.Save1->trigger();
-  QCOMPARE(w.dialogs.messages, std::vector<std::string>{"Error!! No data imported yet!!"});
+  QCOMPARE(messages(w), QStringList{QStringLiteral("Error!! No data imported yet!!")});
   QVERIFY(w.dialogs.initial_dirs.empty());
 }
 
@@ -274,7 +284,7 @@ void SessionTest::cancelledImportKeepsEverythingAndSaysNothing() {
   w.form1.setProgress(&progress);
   importIr(w, "dvb_ir.g16.out");
   QVERIFY(progress.calls > 0);
-  QCOMPARE(w.dialogs.messages, std::vector<std::string>{kDone});
+  QCOMPARE(messages(w), QStringList{kDone});
   QCOMPARE(shownTable(w.form1.StringGrid1), table1);
   QCOMPARE(shownTable(w.form1.StringGrid2), emptyTable(5));
   QCOMPARE(w.form1.PaintBox1->surface().image(), plot);
