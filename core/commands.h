@@ -15,6 +15,8 @@ struct CommandContext {
   PlotSurface* main_surface = nullptr;
   PlotSurface* view_surface = nullptr;
   Progress* progress = nullptr;
+  // The batch command opens files by the names it was given and keeps no directory memory.
+  bool remember_directories = true;
 };
 
 // "Open Gaussian IR (Freq=Default)" and "Open Gaussian Raman (Freq=Raman)": admission check,

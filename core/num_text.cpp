@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 #include "core/errors.h"
@@ -78,7 +79,12 @@ double text_to_number(std::string_view text, char separator) {
     if (negative_exponent) {
       value = 0.0;
     } else {
-      not_a_number(text);
+      // The largest double written with 15 digits, 1.79769313486232E308, lies just above the
+      // largest double; such a text still reads back as that number.
+      long double wide = 0;
+      auto wide_result = std::from_chars(buf, buf + n, wide);
+      if (wide_result.ec != std::errc() || wide > 1.79769313486232E308L) not_a_number(text);
+      value = std::numeric_limits<double>::max();
     }
   } else if (ec != std::errc() || ptr != buf + n) {
     not_a_number(text);

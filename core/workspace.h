@@ -33,19 +33,19 @@ struct Workspace {
   std::string dirinfo0;                // start-up directory
   std::string dirinfo;                 // last used data directory, empty when none is known
   Spectra spectra;
-  Spectra spare;                       // buffers for the next command's results
+  Spectra spare;  // buffers for the next command's results
   std::int32_t gheight = 0, gwidth = 0;
-  std::int32_t nspec = 0;              // spectrum slots in use, 0..2
-  std::int32_t n_freq_set = 0;         // marker lines of the latest import
-  std::int32_t n_freq = 0;             // modes of the latest import
+  std::int32_t nspec = 0;       // spectrum slots in use, 0..2
+  std::int32_t n_freq_set = 0;  // marker lines of the latest import
+  std::int32_t n_freq = 0;      // modes of the latest import
   std::vector<std::int32_t> pos_freq_set;
-  std::int32_t ncode = 0;              // tokens of the latest split
+  std::int32_t ncode = 0;  // tokens of the latest split
   std::vector<std::string> strcode = std::vector<std::string>(201);
   double sigma = 0, sigma2 = 0;
-  std::int32_t vib_type = kIr;         // import kind of the first spectrum
+  std::int32_t vib_type = kIr;  // import kind of the first spectrum
   TextGrid StringGrid1{5};
   TextGrid StringGrid2{5};
-  char separator = '.';                // the locale's decimal separator
+  char separator = '.';                 // the locale's decimal separator
   bool dirinfo_write_reported = false;  // a failing directory memory is said once per run
 };
 

@@ -21,7 +21,10 @@ class RecordingSurface : public PlotSurface {
   }
   void move_to(int x, int y) override { calls.push_back("move " + xy(x, y)); }
   void line_to(int x, int y) override { calls.push_back("line " + xy(x, y)); }
-  void resize(int w, int h) { w_ = w; h_ = h; }
+  void resize(int w, int h) {
+    w_ = w;
+    h_ = h;
+  }
 
   std::vector<std::string> calls;
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/text_grid.h"
+#include "core/workspace.h"
+
+namespace vibspec {
+
+// The frequency table of one output, as an import leaves it.
+struct FrequencyTable {
+  TextGrid grid;                           // row 0 the header texts, rows 1..n_freq the modes
+  std::int32_t n_freq = 0;                 // modes: the tokens of every marker line's values
+  std::int32_t n_freq_set = 0;             // marker lines ("IR Inten    --")
+  std::vector<std::int32_t> pos_freq_set;  // 1-based line numbers of the marker lines, from [1]
+};
+
+// Header texts of the eight columns for an import of the given kind.
+const std::vector<std::string>& header_texts(ImportKind kind);
+
+// Reads the normal modes of a Gaussian frequency output in one streaming pass. Throws IoError
+// naming the file when it cannot be read or holds no mode block.
+FrequencyTable read_frequency_output(const std::string& path, ImportKind kind);
+
+}  // namespace vibspec

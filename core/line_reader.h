@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vibspec {
+
+// Reads a file line by line through a large buffer, keeping the last few lines readable so that
+// a caller that recognises a line can still look back at the lines before it. A line ends at a
+// line feed; a carriage return before it is dropped. Throws IoError naming the path.
+class LineReader {
+ public:
+  static constexpr int kHistory = 3;
+
+  explicit LineReader(std::string path, std::size_t buffer_size = 1 << 20);
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // The next line, valid until the following call; false at the end of the file.
+  bool next(std::string_view& line);
+  // The line read `back` calls before the current one (1..kHistory); empty before the first
+  // line of the file.
+  std::string_view previous(int back) const;
+  // 1-based number of the current line.
+  long long line_number() const { return line_number_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  void refill();
+
+  struct Span {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+  };
+  std::string path_;
+  int fd_ = -1;
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0;  // next unread byte
+  std::size_t end_ = 0;  // end of valid data
+  bool eof_ = false;
+  long long line_number_ = 0;
+  Span history_[kHistory + 1];  // [0] the current line, [k] the line k calls back
+  int valid_ = 0;               // how many entries of history_ hold a line
+};
+
+}  // namespace vibspec

@@ -1,0 +1,102 @@
+#include "core/workspace.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "core/atomic_file.h"
+#include "core/errors.h"
+#include "core/ports.h"
+
+namespace vibspec {
+namespace {
+
+constexpr const char* kMemoryFile = "dirinfo";
+// A remembered directory is one line; anything longer is not a path we wrote.
+constexpr std::size_t kMaxMemoryLine = 1 << 16;
+
+}  // namespace
+
+std::optional<std::string> workspace_startup(Workspace& ws) {
+  std::error_code ec;
+  ws.dirinfo0 = std::filesystem::current_path(ec).string();
+  ws.dirinfo.clear();
+  ws.nspec = 0;
+  ws.vib_type = kIr;
+  if (ec) return std::nullopt;
+  std::filesystem::current_path(ws.dirinfo0, ec);
+
+  const std::filesystem::path memory = std::filesystem::path(ws.dirinfo0) / kMemoryFile;
+  if (!std::filesystem::exists(memory, ec)) return std::nullopt;
+  std::string note = "The last used directory could not be read from " + memory.string() + ": ";
+  if (std::filesystem::is_directory(memory, ec)) return note + "it is a directory.";
+  std::ifstream in(memory, std::ios::binary);
+  if (!in) return note + std::strerror(errno);
+  std::string line;
+  char c;
+  while (line.size() <= kMaxMemoryLine && in.get(c) && c != '\n') line += c;
+  if (in.bad()) return note + "read error.";
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > kMaxMemoryLine || line.find('\0') != std::string::npos) {
+    return note + "it does not hold a directory.";
+  }
+  ws.dirinfo = line;
+  // A remembered directory that has gone away is simply forgotten: the dialogs then start in
+  // the start-up directory.
+  if (!ws.dirinfo.empty() && !std::filesystem::is_directory(ws.dirinfo, ec)) ws.dirinfo.clear();
+  return std::nullopt;
+}
+
+bool admission_check(const Workspace& ws, ImportKind kind, Dialogs& dialogs) {
+  if (ws.nspec > 0 && ws.vib_type != kind) {
+    dialogs.show_message(kind == kIr
+                             ? "Error!! You have imported the Raman data for the first spectrum!!"
+                             : "Error!! You have imported the IR data for the first spectrum!!");
+    return false;
+  }
+  return true;
+}
+
+std::string initial_directory(const Workspace& ws) {
+  return ws.dirinfo.empty() ? ws.dirinfo0 : ws.dirinfo;
+}
+
+std::int32_t next_slot(const Workspace& ws, Dialogs& dialogs) {
+  if (ws.nspec < 2) return ws.nspec + 1;
+  dialogs.show_message("Re-reading the Second Spectrum!! If not the case, Reset All Data!!");
+  return 2;
+}
+
+std::string directory_part(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  // The root keeps its separator, as does a separator that follows another one.
+  if (slash == 0 || path[slash - 1] == '/') return path.substr(0, slash + 1);
+  return path.substr(0, slash);
+}
+
+void remember_directory(Workspace& ws, const std::string& path, Dialogs& dialogs) {
+  ws.dirinfo = directory_part(path);
+  if (!ws.dirinfo.empty()) {
+    std::error_code ec;
+    std::filesystem::current_path(ws.dirinfo, ec);  // a failure here is not worth a word
+  }
+  try {
+    AtomicFile file(ws.dirinfo0 + "/" + kMemoryFile);
+    file.write(ws.dirinfo);
+    file.write("\r\n");
+    file.commit();
+  } catch (const AppError& error) {
+    // Remembering the directory is a convenience: say once that it fails, then carry on.
+    if (!ws.dirinfo_write_reported) {
+      ws.dirinfo_write_reported = true;
+      dialogs.show_message(std::string("The last used directory cannot be remembered: ") +
+                           error.what());
+    }
+  }
+}
+
+}  // namespace vibspec

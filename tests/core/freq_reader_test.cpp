@@ -1,0 +1,283 @@
+#include "core/freq_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/decode.h"
+#include "core/errors.h"
+#include "tests/fakes/temp_dir.h"
+
+namespace vibspec {
+namespace {
+
+using testing::TempDir;
+
+std::string table_text(const TextGrid& grid) {
+  std::string out;
+  for (int r = 0; r < grid.row_count(); ++r) {
+    for (int c = 0; c < TextGrid::kColumns; ++c) {
+      if (c > 0) out += '\t';
+      out += grid.cell(c, r);
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The reader as first written: a count pass, a position pass and one pass per block, each
+// opening the file again. Kept here as the reference the streaming reader must match.
+TextGrid reference_read(const std::string& text, ImportKind kind) {
+  std::vector<std::string> lines;
+  {
+    std::string line;
+    std::istringstream in(text);
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+    }
+  }
+  auto line_at = [&](long long n) {
+    return n >= 1 && n <= static_cast<long long>(lines.size())
+               ? lines[static_cast<std::size_t>(n - 1)]
+               : std::string();
+  };
+  auto value_part = [](const std::string& line) {
+    std::string_view t = trim(line);
+    return t.size() > 14 ? std::string(t.substr(14)) : std::string();
+  };
+  std::vector<std::string> strcode;
+  int n_freq = 0;
+  std::vector<long long> markers;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (trim(lines[i]).substr(0, 14) == "IR Inten    --") {
+      markers.push_back(static_cast<long long>(i + 1));
+      n_freq += decode(value_part(lines[i]), strcode);
+    }
+  }
+  TextGrid grid(n_freq + 1);
+  const auto& header = header_texts(kind);
+  for (int c = 0; c < 8; ++c) grid.set_cell(c, 0, header[static_cast<std::size_t>(c)]);
+  int r = 0;
+  for (long long p : markers) {
+    long long next = p - 4 > 0 ? p - 3 : 1;
+    int count = 0;
+    for (int c = 1; c <= (kind == kIr ? 4 : 7); ++c) {
+      count = decode(value_part(line_at(next++)), strcode);
+      for (int j = 1; j <= count; ++j) {
+        if (r + j > n_freq) continue;
+        grid.set_cell(c, r + j, strcode[static_cast<std::size_t>(j)]);
+        if (kind == kIr && c == 4) grid.set_cell(5, r + j, strcode[static_cast<std::size_t>(j)]);
+      }
+    }
+    for (int j = 1; j <= count; ++j) {
+      if (r + j <= n_freq) grid.set_cell(0, r + j, std::to_string(r + j));
+    }
+    r += count;
+  }
+  return grid;
+}
+
+TEST(FrequencyReader, ReadsEveryRealOutputAsExpected) {
+  const std::string data = VIBSPEC_TESTDATA;
+  int compared = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(data + "/expected")) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".tsv") continue;
+    const bool raman = name.size() > 10 && name.ends_with(".raman.tsv");
+    const std::string source = data + "/" + name.substr(0, name.size() - (raman ? 10 : 7));
+    SCOPED_TRACE(name);
+    const FrequencyTable table = read_frequency_output(source, raman ? kRaman : kIr);
+    EXPECT_EQ(table_text(table.grid), read_all(entry.path().string()));
+    EXPECT_EQ(table.grid.row_count(), table.n_freq + 1);
+    ++compared;
+  }
+  EXPECT_EQ(compared, 14);
+}
+
+TEST(FrequencyReader, CountsMarkersAndRemembersTheirLines) {
+  const FrequencyTable table =
+      read_frequency_output(std::string(VIBSPEC_TESTDATA) + "/dvb_ir.g09.out", kIr);
+  EXPECT_EQ(table.n_freq, 54);
+  EXPECT_EQ(table.n_freq_set, 18);
+  ASSERT_EQ(table.pos_freq_set.size(), 19u);
+  EXPECT_EQ(table.pos_freq_set[1], 1522);
+  EXPECT_EQ(table.pos_freq_set[2], 1549);
+}
+
+// Seven modes in blocks of three, three and one.
+const char* const kSevenModes =
+    " Frequencies --   100.0   200.0   300.0\n"
+    " Red. masses --     1.1     1.2     1.3\n"
+    " Frc consts  --     0.1     0.2     0.3\n"
+    " IR Inten    --    10.0    20.0    30.0\n"
+    " Raman Activ --     5.0     6.0     7.0\n"
+    " Depolar (P) --    0.75    0.74    0.73\n"
+    " Depolar (U) --    0.86    0.85    0.84\n"
+    "\n"
+    " Frequencies --   400.0   500.0   600.0\n"
+    " Red. masses --     1.4     1.5     1.6\n"
+    " Frc consts  --     0.4     0.5     0.6\n"
+    " IR Inten    --    40.0    50.0    60.0\n"
+    " Raman Activ --     8.0     9.0    10.0\n"
+    " Depolar (P) --    0.72    0.71    0.70\n"
+    " Depolar (U) --    0.83    0.82    0.81\n"
+    "\n"
+    " Frequencies --   700.0\n"
+    " Red. masses --     1.7\n"
+    " Frc consts  --     0.7\n"
+    " IR Inten    --    70.0\n"
+    " Raman Activ --    11.0\n"
+    " Depolar (P) --    0.69\n"
+    " Depolar (U) --    0.80\n";
+
+TEST(FrequencyReader, FillsRegularBlocksOfBothKinds) {
+  TempDir dir;
+  const std::string path = dir.write("seven.out", kSevenModes);
+  const FrequencyTable ir = read_frequency_output(path, kIr);
+  EXPECT_EQ(table_text(ir.grid),
+            "No.\tFrequencies\tRed. masses\tFrc consts\tIR Inten\tIR Inten\tN/A\tN/A\n"
+            "1\t100.0\t1.1\t0.1\t10.0\t10.0\t\t\n"
+            "2\t200.0\t1.2\t0.2\t20.0\t20.0\t\t\n"
+            "3\t300.0\t1.3\t0.3\t30.0\t30.0\t\t\n"
+            "4\t400.0\t1.4\t0.4\t40.0\t40.0\t\t\n"
+            "5\t500.0\t1.5\t0.5\t50.0\t50.0\t\t\n"
+            "6\t600.0\t1.6\t0.6\t60.0\t60.0\t\t\n"
+            "7\t700.0\t1.7\t0.7\t70.0\t70.0\t\t\n");
+  const FrequencyTable raman = read_frequency_output(path, kRaman);
+  EXPECT_EQ(raman.grid.row_count(), 8);
+  EXPECT_EQ(raman.grid.cell(5, 0), "Raman Activ");
+  EXPECT_EQ(raman.grid.cell(6, 0), "Depolar (P)");
+  EXPECT_EQ(raman.grid.cell(7, 0), "Depolar (P)");
+  EXPECT_EQ(raman.grid.cell(5, 7), "11.0");
+  EXPECT_EQ(raman.grid.cell(7, 7), "0.80");  // the third line after the marker
+  EXPECT_EQ(raman.grid.cell(0, 7), "7");
+}
+
+TEST(FrequencyReader, ReadsLineEndsAndOddLayoutsLikeTheThreePassReader) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"CR LF line ends", std::string(" Frequencies --  1.0  2.0\r\n Red. masses --  3  4\r\n"
+                                      " Frc consts  --  5  6\r\n IR Inten    --  7  8\r\n")},
+      {"marker on the first line", " IR Inten    --  7  8\n a\n b\n c\n d\n e\n f\n"},
+      {"marker on the third line", "x\n Frequencies --  1 2\n IR Inten    --  7  8\nmore\n"},
+      {"marker with an empty value part", "a\nb\nc\nIR Inten    --\nd\ne\nf\n"},
+      {"file ends inside a block", "a\nb\nc\n  IR Inten    --  1  2  3\n Raman Activ --  4"},
+      {"no line feed at the end", " Frequencies --  1\n b --  2\n c --  3\n IR Inten    --  4"},
+      {"overlapping blocks",
+       " Frequencies --  1  2\n IR Inten    --  3  4\n IR Inten    --  5\n IR Inten    --  6  7 "
+       "8\n"},
+      {"longer and shorter labels",
+       " Frequencies ---- 1.0  2.0\n Red.--  3.0  4.0\n Frc consts  --  5  6\n"
+       "IR Inten    --  7  8\n"},
+      {"a value line with more values than the marker spills below the table",
+       " Frequencies --  1 2 3 4 5\n b -- 1\n c -- 1\n IR Inten    --  9\n"},
+      {"tabs and indentation", "\t\t Frequencies --  1\t2\n\tb\n c\n     IR Inten    --  7  8\n"},
+      {"several listings", std::string(kSevenModes) + "\n" + kSevenModes},
+      {"marker in lower case is no marker",
+       " Frequencies -- 1\n b\n c\n IR INTEN    -- 2\n"
+       " IR Inten    -- 3\n"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    for (ImportKind kind : {kIr, kRaman}) {
+      SCOPED_TRACE(std::string(c.name) + (kind == kIr ? " (IR)" : " (Raman)"));
+      const std::string path = dir.write("case.out", c.text);
+      const FrequencyTable table = read_frequency_output(path, kind);
+      EXPECT_EQ(table_text(table.grid), table_text(reference_read(c.text, kind)));
+    }
+  }
+}
+
+TEST(FrequencyReader, MatchesTheThreePassReaderOnRandomFiles) {
+  // Short lines drawn from a few shapes, markers often close together and near both ends.
+  std::mt19937 random(20261217);
+  const char* const shapes[] = {" IR Inten    --  1.5  2.5  3.5",
+                                "IR Inten    --",
+                                " Frequencies --  10  20  30",
+                                " Raman Activ --  1 2",
+                                "",
+                                "   ",
+                                " x -- 1 2 3 4 5 6",
+                                "\t\r",
+                                " IR Inten    --  ***"};
+  TempDir dir;
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const int lines = static_cast<int>(random() % 30);
+    for (int i = 0; i < lines; ++i) {
+      text += shapes[random() % std::size(shapes)];
+      text += random() % 4 == 0 ? "\r\n" : "\n";
+    }
+    if (random() % 2 == 0 && !text.empty()) text.pop_back();
+    if (text.find("IR Inten    --") == std::string::npos) continue;
+    const std::string path = dir.write("random.out", text);
+    for (ImportKind kind : {kIr, kRaman}) {
+      SCOPED_TRACE(text);
+      EXPECT_EQ(table_text(read_frequency_output(path, kind).grid),
+                table_text(reference_read(text, kind)));
+    }
+  }
+}
+
+TEST(FrequencyReader, ReadsHugeLinesAndLongBlocks) {
+  TempDir dir;
+  std::string values;
+  for (int i = 1; i <= 200; ++i) values += " " + std::to_string(i) + ".5";
+  std::string text = " Frequencies --" + values + "\n b --" + values + "\n c --" + values +
+                     "\n IR Inten    --" + values + "\n";
+  text = std::string(1 << 20, 'x') + "\n" + text + std::string(3 << 20, ' ') + "y\n";
+  const FrequencyTable table = read_frequency_output(dir.write("long.out", text), kIr);
+  EXPECT_EQ(table.n_freq, 200);
+  EXPECT_EQ(table.grid.cell(0, 200), "200");
+  EXPECT_EQ(table.grid.cell(1, 200), "200.5");
+  EXPECT_EQ(table.grid.cell(5, 1), "1.5");
+}
+
+TEST(FrequencyReader, RefusesWhatIsNoFrequencyOutput) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string path;
+    const char* message_part;
+  };
+  const std::string binary = dir.write("binary.out", std::string("\x7f"
+                                                                 "ELF\0\1\2\n\xff\xfe",
+                                                                 10));
+  const Case cases[] = {
+      {"missing file", dir.path() + "/missing.out", "cannot open"},
+      {"a directory", dir.path(), "Is a directory"},
+      {"an empty file", dir.write("empty.out", ""), "no vibrational frequencies"},
+      {"a binary file", binary, "no vibrational frequencies"},
+      {"no marker", dir.write("plain.out", " Frequencies -- 1 2 3\n"), "no vibrational"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      read_frequency_output(c.path, kIr);
+      ADD_FAILURE() << "accepted";
+    } catch (const IoError& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find(c.path), std::string::npos) << message;
+      EXPECT_NE(message.find(c.message_part), std::string::npos) << message;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vibspec

@@ -1,0 +1,103 @@
+#include "core/num_text.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "core/errors.h"
+
+namespace vibspec {
+namespace {
+
+TEST(NumberToText, GeneralFormatWithFifteenDigits) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.8, "0.8"},
+      {-0.8, "-0.8"},
+      {141, "141"},
+      {759, "759"},
+      {1.5, "1.5"},
+      {0.01, "0.01"},
+      {100, "100"},
+      {2.5E-7, "2.5E-7"},  // below 0.0001: exponent notation
+      {0.0001, "0.0001"},  // fixed from 0.0001 on
+      {9.999E-5, "9.999E-5"},
+      {1E15, "1E15"},  // exponent from 10^15 on
+      {999999999999999, "999999999999999"},
+      {1.0 / 3, "0.333333333333333"},
+      {0.0, "0"},
+      {-0.0, "0"},  // no negative zero
+      {123456789012345678.0, "1.23456789012346E17"},
+      {9.99999999999999999E14, "1E15"},  // decided on the rounded value
+      {0.000099999999999999999, "0.0001"},
+      {3.264850863431E-5, "3.264850863431E-5"},
+      {-1E-300, "-1E-300"},
+      {5E-324, "4.94065645841247E-324"},  // smallest denormal
+      {1.7976931348623157E308, "1.79769313486232E308"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(number_to_text(c.value, '.'), c.text);
+  }
+}
+
+TEST(NumberToText, WritesTheLocaleSeparator) {
+  EXPECT_EQ(number_to_text(0.8, ','), "0,8");
+  EXPECT_EQ(number_to_text(2.5E-7, ','), "2,5E-7");
+  EXPECT_EQ(number_to_text(141, ','), "141");
+}
+
+TEST(TextToNumber, ReadsDecimalNumbers) {
+  struct Case {
+    const char* text;
+    char separator;
+    double value;
+  };
+  const Case cases[] = {
+      {"1.0000", '.', 1.0}, {"-1.0000", '.', -1.0},  {"  52.7882 ", '.', 52.7882},
+      {"+3", '.', 3.0},     {"2.5E-7", '.', 2.5E-7}, {"1e+3", '.', 1000.0},
+      {".5", '.', 0.5},     {"5.", '.', 5.0},        {"1,5", ',', 1.5},
+      {"1.5", ',', 1.5},     // Gaussian writes a point whatever the locale
+      {"1e-400", '.', 0.0},  // underflow quietly gives 0
+      {"0.1", '.', 0.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(text_to_number(c.text, c.separator), c.value);
+  }
+}
+
+TEST(TextToNumber, RefusesWhatIsNoNumber) {
+  for (const char* text : {"", " ", "abc", "-", "1.2.3", "1,5", "1e", "1e+", "********", "1 2",
+                           "0x10", "inf", "nan", "1E400", "1.5x", "--1", "\t"}) {
+    SCOPED_TRACE(text);
+    try {
+      text_to_number(text, '.');
+      ADD_FAILURE() << "accepted";
+    } catch (const ConversionError& error) {
+      EXPECT_EQ(error.what(), "'" + std::string(text) + "' is not a valid floating point value");
+    }
+  }
+}
+
+// Found by fuzzing: the largest double prints as 1.79769313486232E308, above the largest double.
+TEST(TextToNumber, ReadsBackTheLargestDoubleAsWritten) {
+  const double largest = std::numeric_limits<double>::max();
+  EXPECT_EQ(text_to_number(number_to_text(largest, '.'), '.'), largest);
+  EXPECT_EQ(text_to_number(number_to_text(-largest, '.'), '.'), -largest);
+  EXPECT_THROW(text_to_number("1.79769313486233E308", '.'), ConversionError);
+}
+
+TEST(TextToNumber, RoundTripsFifteenDigits) {
+  for (double v : {52.7882, 0.194598399999982, 3.26018627887954E-5, 1E15, -759.0, 1.0 / 7}) {
+    SCOPED_TRACE(v);
+    const double back = text_to_number(number_to_text(v, '.'), '.');
+    EXPECT_EQ(number_to_text(back, '.'), number_to_text(v, '.'));
+  }
+}
+
+}  // namespace
+}  // namespace vibspec
