@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "tests/fakes/temp_dir.h"
 
 namespace vibspec {
 namespace {
@@ -27,21 +28,14 @@ std::string read_bytes(const fs::path& path) {
 
 class AtomicFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vibspec-atomic-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    target_ = dir_ / "out.txt";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::size_t entries() const {
     return static_cast<std::size_t>(
         std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
   }
 
-  fs::path dir_;
-  fs::path target_;
+  testing::TempDir temp_;
+  fs::path dir_ = temp_.path();
+  fs::path target_ = dir_ / "out.txt";
 };
 
 TEST_F(AtomicFileTest, CommitWritesEveryByteThroughAndPastTheBuffer) {

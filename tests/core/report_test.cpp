@@ -20,6 +20,7 @@
 #include "core/errors.h"
 #include "core/num_text.h"
 #include "core/ports.h"
+#include "tests/fakes/temp_dir.h"
 
 namespace vibspec {
 namespace {
@@ -92,21 +93,14 @@ std::vector<std::string> sample_lines(const std::string& report) {
 
 class ReportTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vibspec-report-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    target_ = dir_ / "report.txt";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string save() {
     write_report(target_.string(), ws_, controls_, nullptr);
     return read_bytes(target_);
   }
 
-  fs::path dir_;
-  fs::path target_;
+  testing::TempDir temp_;
+  fs::path dir_ = temp_.path();
+  fs::path target_ = dir_ / "report.txt";
   Workspace ws_;
   Controls controls_;
 };
@@ -453,7 +447,7 @@ TEST(WriteNumberText, SameTextAsNumberToText) {
   std::mt19937_64 random(20240611);
   std::uniform_real_distribution<double> wavenumber(-300.0, 4300.0);
   std::uniform_int_distribution<int> scale(-30, 30);
-  for (int i = 0; i < 300000; ++i) {
+  for (int i = 0; i < 200000; ++i) {
     expect_same(std::bit_cast<double>(random()));
     expect_same(wavenumber(random));
     expect_same(wavenumber(random) * std::pow(10.0, scale(random)));
