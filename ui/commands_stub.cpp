@@ -1,7 +1,6 @@
-// TEMPORARY: stands in for the synthesis, plot and report code until they land on main.
+// TEMPORARY: stands in for the synthesis, and plot code until they land on main.
 #include "core/errors.h"
 #include "core/plot.h"
-#include "core/report.h"
 #include "core/synthesis.h"
 
 namespace vibspec {
@@ -17,9 +16,6 @@ PlotMap clear_plot(PlotSurface& surface, const Spectra&) {
 }
 PlotMap draw_plot(PlotSurface& surface, const Spectra& s, std::int32_t, bool) {
   return clear_plot(surface, s);
-}
-void write_report(const std::string&, const Workspace&, const Controls&, Progress*) {
-  throw AppError("report not available yet");
 }
 
 }  // namespace vibspec
