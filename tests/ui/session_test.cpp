@@ -5,10 +5,12 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 
@@ -31,6 +33,7 @@ class SessionTest : public QObject {
   void failedImportShowsTheMessageAndKeepsEverything();
   void resetAndViewRedrawBeforeAnyImportSayNothing();
   void cancelledImportKeepsEverythingAndSaysNothing();
+  void longCommandShowsProgressAndCancels();
 };
 
 namespace {
@@ -288,6 +291,46 @@ void SessionTest::cancelledImportKeepsEverythingAndSaysNothing() {
   QCOMPARE(shownTable(w.form1.StringGrid1), table1);
   QCOMPARE(shownTable(w.form1.StringGrid2), emptyTable(5));
   QCOMPARE(w.form1.PaintBox1->surface().image(), plot);
+  QVERIFY(!w.form1.commandRunning());
+}
+
+void SessionTest::longCommandShowsProgressAndCancels() {
+  // A Gaussian of width 100 over ten million intervals runs far longer than half a second: the
+  // progress dialog comes up, blocks other commands, and its Cancel ends the import with
+  // everything as it was.
+  Windows w;
+  w.form1.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.form1));
+  importIr(w, "dvb_ir.g09.out");
+  const QStringList table2 = shownTable(w.form1.StringGrid2);
+  const QString xmax = w.form1.Xmax->text();
+  w.form1.npoints->setText(QStringLiteral("10000000"));
+  w.form1.SpinEdit1->setText(QStringLiteral("10000"));
+  w.form1.function_selection->setText(QStringLiteral("0"));
+
+  bool progress_shown = false;
+  bool modal = false;
+  QTimer watch;
+  connect(&watch, &QTimer::timeout, this, [&] {
+    auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    watch.stop();
+    progress_shown = true;
+    modal = dialog->windowModality() == Qt::ApplicationModal;
+    QVERIFY(w.form1.commandRunning());
+    w.form1.redraw->click();  // ignored while the import runs
+    dialog->cancel();
+  });
+  watch.start(50);
+  importIr(w, "dvb_ir.g16.out");
+  watch.stop();
+
+  QVERIFY(progress_shown);
+  QVERIFY(modal);
+  QCOMPARE(messages(w), QStringList{kDone});
+  QCOMPARE(shownTable(w.form1.StringGrid2), table2);
+  QCOMPARE(w.form1.Xmax->text(), xmax);
+  QCOMPARE(w.ws.nspec, 1);
   QVERIFY(!w.form1.commandRunning());
 }
 
