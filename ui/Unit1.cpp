@@ -9,6 +9,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <optional>
@@ -417,8 +418,13 @@ void TForm1::SpinEdit5Change() {
 
 // The two shares follow each other through their change signals; the chain stops at the first
 // set that leaves a text as it was.
-void TForm1::SpinEdit3Change() { SpinEdit4->setValue(100 - SpinEdit3->value()); }
+// In 64 bits: a typed -2147483648 must not overflow on its way into 0..100.
+void TForm1::SpinEdit3Change() {
+  SpinEdit4->setValue(static_cast<int>(std::clamp(100LL - SpinEdit3->value(), 0LL, 100LL)));
+}
 
-void TForm1::SpinEdit4Change() { SpinEdit3->setValue(100 - SpinEdit4->value()); }
+void TForm1::SpinEdit4Change() {
+  SpinEdit3->setValue(static_cast<int>(std::clamp(100LL - SpinEdit4->value(), 0LL, 100LL)));
+}
 
 }  // namespace vibspec::ui

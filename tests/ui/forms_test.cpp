@@ -401,6 +401,10 @@ void FormsTest::shareChain_data() {
                                      << ""
                                      << "0"
                                      << "100";
+  QTest::newRow("lowest int pasted into SpinEdit3") << "SpinEdit3"
+                                                    << "paste:-2147483648"
+                                                    << "0"
+                                                    << "100";
 }
 
 void FormsTest::shareChain() {
@@ -413,7 +417,9 @@ void FormsTest::shareChain() {
   auto* control = w.form1.findChild<SpinEdit*>(spin);
   QVERIFY(control);
   control->editor()->selectAll();
-  if (typed.isEmpty()) {
+  if (typed.startsWith(QStringLiteral("paste:"))) {
+    control->setText(typed.mid(6));
+  } else if (typed.isEmpty()) {
     QTest::keyClick(control->editor(), Qt::Key_Backspace);
   } else {
     QTest::keyClicks(control->editor(), typed);  // the handlers run at every keystroke
