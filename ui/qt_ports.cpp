@@ -71,6 +71,7 @@ QtProgress::QtProgress(QWidget* parent, int show_after_ms)
 QtProgress::~QtProgress() = default;
 
 bool QtProgress::advance(double fraction) {
+  noteCancel();
   if (cancelled_) return false;
   if (!dialog_) {
     if (clock_.elapsed() < show_after_ms_) return true;
@@ -82,7 +83,6 @@ bool QtProgress::advance(double fraction) {
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
     dialog_->setValue(0);
-    dialog_->show();
     last_events_.invalidate();
   }
   if (dialog_->isHidden()) dialog_->show();
@@ -92,19 +92,23 @@ bool QtProgress::advance(double fraction) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     last_events_.start();
   }
-  if (dialog_ && dialog_->wasCanceled()) cancelled_ = true;
+  noteCancel();
   return !cancelled_;
 }
 
+void QtProgress::noteCancel() {
+  if (dialog_ && dialog_->wasCanceled()) cancelled_ = true;
+}
+
 void QtProgress::pause() {
+  noteCancel();
   if (dialog_) dialog_->hide();
 }
 
 void QtProgress::resume() {
   clock_.start();
-  if (dialog_ && !dialog_->isHidden()) return;
-  // The dialog comes back with the next advance() once the work has run long enough again.
-  dialog_.reset();
+  // A dialog taken down comes back with an advance() once the work has run long enough again.
+  if (dialog_ && dialog_->isHidden()) dialog_.reset();
 }
 
 }  // namespace vibspec::ui

@@ -58,6 +58,8 @@ class QtProgress : public Progress {
   QProgressDialog* dialog() const { return dialog_.get(); }
 
  private:
+  void noteCancel();
+
   QWidget* parent_;
   int show_after_ms_;
   QElapsedTimer clock_;

@@ -123,7 +123,10 @@ void PortsTest::progressDialogCancels() {
   progress.resume();
   QVERIFY(progress.advance(0.5));
   QVERIFY(progress.dialog()->isVisible());
+  // Cancel pressed just before a message box: the command still learns of it.
   progress.dialog()->cancel();
+  progress.pause();
+  progress.resume();
   QVERIFY(!progress.advance(0.75));
   QVERIFY(!progress.advance(1.0));  // the command ends; every later report says so again
 }
