@@ -8,16 +8,25 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/errors.h"
 #include "core/num_text.h"
 
 namespace vibspec {
 namespace {
 
-// Nearest integer, ties to even (the default rounding mode). An undefined quotient counts as 0.
+// Nearest integer, ties to even. An undefined quotient counts as 0. Adding and taking away 2^63
+// leaves a 64-bit mantissa no fraction bits, so the addition itself rounds (ties to even in the
+// default rounding mode); this is nearbyint without its costly saving of the rounding state.
 long double round_even(long double q) {
-  const long double r = std::nearbyint(q);
-  return std::isnan(r) ? 0.0L : r;
+  if (std::isnan(q)) return 0.0L;
+  constexpr long double kNoFraction = 0x1p63L;
+  constexpr long double kFar = 0x1p40L;  // far beyond kPixelLimit: clamped anyway
+  if (q >= kFar || q <= -kFar) return q;
+  return q >= 0 ? (q + kNoFraction) - kNoFraction : (q - kNoFraction) + kNoFraction;
 }
 
 // size * (v - lo) / (hi - lo), multiplication first, in extended precision.
@@ -82,23 +91,39 @@ void draw_every_segment(PlotSurface& surface, const PlotMap& map, const double* 
 // right edge form one run too: every line between two of them lies wholly outside the surface,
 // so the pen just moves to the run's last sample.
 
+// Whether x[i - 1] <= x[i] (kUp) or x[i - 1] >= x[i] everywhere; false at a NaN. Runs at memory
+// speed: whole blocks of comparisons, eight at a time where SSE2 is there.
+template <bool kUp>
+bool ordered(const double* x, std::size_t count) {
+  constexpr std::size_t kBlock = 8192;
+  for (std::size_t begin = 1; begin < count; begin += kBlock) {
+    const std::size_t end = std::min(count, begin + kBlock);
+    std::size_t i = begin;
+    bool ok = true;
+#if defined(__SSE2__)
+    __m128d all = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    auto in_order = [](const double* p) {
+      const __m128d cur = _mm_loadu_pd(p);
+      const __m128d prev = _mm_loadu_pd(p - 1);
+      return kUp ? _mm_cmpge_pd(cur, prev) : _mm_cmple_pd(cur, prev);
+    };
+    for (; i + 8 <= end; i += 8) {
+      const __m128d a = _mm_and_pd(in_order(x + i), in_order(x + i + 2));
+      const __m128d b = _mm_and_pd(in_order(x + i + 4), in_order(x + i + 6));
+      all = _mm_and_pd(all, _mm_and_pd(a, b));
+    }
+    ok = _mm_movemask_pd(all) == 3;
+#endif
+    for (; i < end; ++i) ok &= kUp ? x[i] >= x[i - 1] : x[i] <= x[i - 1];
+    if (!ok) return false;
+  }
+  return true;
+}
+
 // +1 for non-decreasing, -1 for non-increasing, 0 for neither or a NaN.
 int direction(const double* x, std::size_t count) {
-  bool up = true;
-  bool down = true;
-  constexpr std::size_t kBlock = 4096;
-  for (std::size_t begin = 1; begin < count && (up || down); begin += kBlock) {
-    const std::size_t end = std::min(count, begin + kBlock);
-    bool block_up = true;
-    bool block_down = true;
-    for (std::size_t i = begin; i < end; ++i) {
-      block_up &= x[i] >= x[i - 1];
-      block_down &= x[i] <= x[i - 1];
-    }
-    up = up && block_up;
-    down = down && block_down;
-  }
-  return up ? 1 : (down ? -1 : 0);
+  if (ordered<true>(x, count)) return 1;
+  return ordered<false>(x, count) ? -1 : 0;
 }
 
 // A run of samples [begin, next run's begin) whose columns share one key: the column itself, or
@@ -144,36 +169,49 @@ std::vector<Run> column_runs(const PlotMap& map, const double* x, std::size_t co
   return runs;
 }
 
-// Smallest and largest of v[0..n), n >= 1, with independent accumulators so the loop runs at
-// memory speed. NaN is never taken as an extreme; poison turns NaN when a NaN or an infinity was
-// met, and then the caller looks again with care.
-void min_max(const double* v, std::size_t n, double& lo, double& hi, double& poison) {
-  double lo0 = v[0], lo1 = v[0], lo2 = v[0], lo3 = v[0];
-  double hi0 = v[0], hi1 = v[0], hi2 = v[0], hi3 = v[0];
-  double p0 = 0, p1 = 0;
+// Smallest and largest of v[0..n), n >= 1, NaN never taken as an extreme; nan tells whether one
+// was met. Independent accumulators, two values per instruction where SSE2 is there, so the scan
+// runs at memory speed.
+void min_max(const double* v, std::size_t n, double& lo, double& hi, bool& nan) {
   std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const double a = v[i], b = v[i + 1], c = v[i + 2], d = v[i + 3];
-    lo0 = a < lo0 ? a : lo0;
-    lo1 = b < lo1 ? b : lo1;
-    lo2 = c < lo2 ? c : lo2;
-    lo3 = d < lo3 ? d : lo3;
-    hi0 = a > hi0 ? a : hi0;
-    hi1 = b > hi1 ? b : hi1;
-    hi2 = c > hi2 ? c : hi2;
-    hi3 = d > hi3 ? d : hi3;
-    p0 += (a - a) + (b - b);
-    p1 += (c - c) + (d - d);
+  lo = v[0];
+  hi = v[0];
+  nan = false;
+#if defined(__SSE2__)
+  if (n >= 8) {
+    __m128d lo0 = _mm_set1_pd(v[0]), lo1 = lo0, lo2 = lo0, lo3 = lo0;
+    __m128d hi0 = lo0, hi1 = lo0, hi2 = lo0, hi3 = lo0;
+    __m128d unordered = _mm_setzero_pd();
+    for (; i + 8 <= n; i += 8) {
+      const __m128d a = _mm_loadu_pd(v + i), b = _mm_loadu_pd(v + i + 2);
+      const __m128d c = _mm_loadu_pd(v + i + 4), d = _mm_loadu_pd(v + i + 6);
+      // minpd/maxpd give their second operand when one is NaN: the accumulator stays.
+      lo0 = _mm_min_pd(a, lo0);
+      lo1 = _mm_min_pd(b, lo1);
+      lo2 = _mm_min_pd(c, lo2);
+      lo3 = _mm_min_pd(d, lo3);
+      hi0 = _mm_max_pd(a, hi0);
+      hi1 = _mm_max_pd(b, hi1);
+      hi2 = _mm_max_pd(c, hi2);
+      hi3 = _mm_max_pd(d, hi3);
+      unordered = _mm_or_pd(unordered, _mm_or_pd(_mm_cmpunord_pd(a, b), _mm_cmpunord_pd(c, d)));
+    }
+    const __m128d lo_all = _mm_min_pd(_mm_min_pd(lo0, lo1), _mm_min_pd(lo2, lo3));
+    const __m128d hi_all = _mm_max_pd(_mm_max_pd(hi0, hi1), _mm_max_pd(hi2, hi3));
+    double lo_pair[2], hi_pair[2];
+    _mm_storeu_pd(lo_pair, lo_all);
+    _mm_storeu_pd(hi_pair, hi_all);
+    lo = std::min(lo_pair[0], lo_pair[1]);
+    hi = std::max(hi_pair[0], hi_pair[1]);
+    nan = _mm_movemask_pd(unordered) != 0;
   }
+#endif
   for (; i < n; ++i) {
     const double a = v[i];
-    lo0 = a < lo0 ? a : lo0;
-    hi0 = a > hi0 ? a : hi0;
-    p0 += a - a;
+    lo = a < lo ? a : lo;
+    hi = a > hi ? a : hi;
+    nan = nan || a != a;
   }
-  lo = std::min({lo0, lo1, lo2, lo3});
-  hi = std::max({hi0, hi1, hi2, hi3});
-  poison = p0 + p1;
 }
 
 struct Point {
@@ -195,12 +233,11 @@ void row_extent(const PlotMap& map, const double* y, std::size_t a, std::size_t 
                 std::int32_t& hi) {
   double vmin = 0;
   double vmax = 0;
-  double poison = 0;
-  min_max(y + a, b - a + 1, vmin, vmax, poison);
-  bool have = true;
   bool nan = false;
-  if (std::isnan(poison) || std::isnan(vmin) || std::isnan(vmax)) {
-    // An infinity or a NaN: the extremes of the numbers, and the row a NaN maps to.
+  min_max(y + a, b - a + 1, vmin, vmax, nan);
+  bool have = true;
+  if (nan || std::isnan(vmin) || std::isnan(vmax)) {
+    // A NaN: the extremes of the numbers, and the row a NaN maps to.
     have = false;
     for (std::size_t i = a; i <= b; ++i) {
       const double v = y[i];

@@ -86,6 +86,21 @@ TEST(PlotMapping, TableOfCases) {
   }
 }
 
+// Every half-integer quotient between -1000 and 1000, and values just beside them, round as
+// nearbyint does (ties to even) and invert after rounding.
+TEST(PlotMapping, RoundsLikeNearbyint) {
+  const PlotMap map = make_map(1, 1, 0, 1, 0, 1);
+  for (int k = -2000; k <= 2000; ++k) {
+    for (double x : {k / 2.0, std::nextafter(k / 2.0, -1e9), std::nextafter(k / 2.0, 1e9)}) {
+      EXPECT_EQ(fx(map, x), static_cast<std::int32_t>(std::nearbyint(static_cast<long double>(x))))
+          << x;
+      EXPECT_EQ(fy(map, x),
+                1 - static_cast<std::int32_t>(std::nearbyint(static_cast<long double>(x))))
+          << x;
+    }
+  }
+}
+
 Spectra ir_spectra() {
   Spectra s;
   s.gxmin = 400;
