@@ -50,7 +50,8 @@ inline long double exp_extended(long double x) {
       "fscale\n\t"                  // 2^f * 2^n
       "fstp %%st(1)"
       : "=t"(result)
-      : "0"(x));
+      : "0"(x)
+      : "st(6)", "st(7)");  // two more registers for the intermediates
   return result;
 #else
   return std::exp(x);
