@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include "core/num_text.h"
+#include "core/ports.h"
+
 namespace vibspec {
 
 int spin_value_of(const std::string& text, int min_value) {
@@ -31,6 +34,42 @@ bool SpinControl::set_value(int v) {
   if (next == text) return false;
   text = std::move(next);
   return true;
+}
+
+namespace {
+
+// The width controls count hundredths of a wavenumber: 200 shows as 2, 150 as 1.5, 1 as 0.01.
+// A value typed below the control's minimum is taken as it stands (0 gives 0, -5 gives -0.05).
+void width_change(const SpinControl& spin, std::string& width_text, int limit, Dialogs& dialogs,
+                  char separator) {
+  const int v = spin.value();
+  if (v > limit) {
+    dialogs.show_message("Maximum allowed value = " + std::to_string(limit));
+    return;
+  }
+  const long double width = static_cast<long double>(v) / 100.0L;
+  width_text = number_to_text(static_cast<double>(width), separator);
+}
+
+}  // namespace
+
+void SpinEdit1Change(Controls& controls, Dialogs& dialogs, char separator) {
+  width_change(controls.SpinEdit1, controls.broadening_factor, 10000, dialogs, separator);
+}
+
+void SpinEdit5Change(Controls& controls, Dialogs& dialogs, char separator) {
+  width_change(controls.SpinEdit5, controls.broadening_lztn, 1000000, dialogs, separator);
+}
+
+// Computed in 64 bits: a typed -2147483648 must not overflow on its way into 0..100.
+bool SpinEdit3Change(Controls& controls) {
+  SpinControl& other = controls.SpinEdit4;
+  return other.set_value(other.clamp(100LL - controls.SpinEdit3.value()));
+}
+
+bool SpinEdit4Change(Controls& controls) {
+  SpinControl& other = controls.SpinEdit3;
+  return other.set_value(other.clamp(100LL - controls.SpinEdit4.value()));
 }
 
 }  // namespace vibspec

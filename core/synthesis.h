@@ -15,10 +15,12 @@ enum class SynthesisVariant { kImport, kRedraw };
 struct SynthesisInput {
   const TextGrid& table1;
   const TextGrid& table2;
-  std::int32_t nspec = 1;    // 1 or 2 spectra exist
-  std::int32_t n_freq = 0;   // import: modes of the table just filled (slot nspec)
+  std::int32_t nspec = 1;   // 1 or 2 spectra exist
+  std::int32_t n_freq = 0;  // import: modes of the table just filled (slot nspec)
   SynthesisVariant variant = SynthesisVariant::kImport;
   char separator = '.';
+  int threads = 0;                  // worker threads; 0: one per hardware thread
+  bool skip_gaussian_tails = true;  // false only to measure what skipping the zero tails saves
 };
 
 // New texts of Xmin and Xmax, written by the import variant only.

@@ -1,0 +1,224 @@
+// Synthesis against its arithmetic floor: the same long double formula summed over the same grid
+// and rows by a bare loop in blocks on the same number of threads, with nothing else (no
+// conversions, no difference, no y range, no skipping). The Gaussian also runs with its zero
+// tails computed, to show what skipping them saves.
+//
+// Run with e.g. --benchmark_filter=20000 for the default load only. The 10,000,000-sample cases
+// take seconds to a minute each: the fast ones run three times, the slow ones (Gaussian without
+// the skip, its floor, sigma 100) once.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/controls.h"
+#include "core/line_shape.h"
+#include "core/num_text.h"
+#include "core/synthesis.h"
+#include "core/text_grid.h"
+#include "core/workspace.h"
+
+namespace vibspec {
+namespace {
+
+constexpr int kModes = 100;
+constexpr std::size_t kBlock = 4096;
+
+// Two spectra of 100 modes each, spread like those of a mid-sized organic molecule: skeletal
+// modes from 40 cm-1, a crowded fingerprint region, C-H stretches near 3000 cm-1.
+TextGrid make_table(std::uint32_t seed, double shift) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> fingerprint(40.0, 1700.0);
+  std::uniform_real_distribution<double> stretch(2850.0, 3250.0);
+  std::uniform_real_distribution<double> intensity(0.05, 250.0);
+  std::vector<double> freqs;
+  for (int k = 0; k < kModes; ++k) {
+    freqs.push_back(k < 85 ? fingerprint(random) : stretch(random));
+  }
+  std::sort(freqs.begin(), freqs.end());
+  TextGrid grid(kModes + 1);
+  grid.set_cell(1, 0, "Frequencies");
+  grid.set_cell(5, 0, "IR Inten");
+  for (int k = 0; k < kModes; ++k) {
+    grid.set_cell(0, k + 1, std::to_string(k + 1));
+    grid.set_cell(
+        1, k + 1,
+        number_to_text(std::round((freqs[static_cast<std::size_t>(k)] + shift) * 1e4) / 1e4, '.'));
+    grid.set_cell(5, k + 1, number_to_text(std::round(intensity(random) * 1e4) / 1e4, '.'));
+  }
+  return grid;
+}
+
+struct Load {
+  TextGrid table1 = make_table(11, 0.0);
+  TextGrid table2 = make_table(12, 7.5);
+};
+
+const Load& load() {
+  static const Load instance;
+  return instance;
+}
+
+Controls controls_for(int shape, double sigma, int n) {
+  Controls c;
+  c.function_selection.text = std::to_string(shape);
+  c.broadening_factor = number_to_text(sigma, '.');
+  c.broadening_lztn = number_to_text(sigma, '.');
+  c.npoints.text = std::to_string(n);
+  return c;
+}
+
+SynthesisInput input_for(bool skip) {
+  SynthesisInput in{load().table1, load().table2, 2, kModes, SynthesisVariant::kImport, '.'};
+  in.skip_gaussian_tails = skip;
+  return in;
+}
+
+void synthesis(benchmark::State& state, int shape, double sigma, int n, bool skip) {
+  const Controls c = controls_for(shape, sigma, n);
+  const SynthesisInput in = input_for(skip);
+  Spectra out;
+  SynthesisTexts texts;
+  synthesize(in, c, out, texts, nullptr);  // the buffers, as a command finds them after the first
+  for (auto _ : state) {
+    synthesize(in, c, out, texts, nullptr);
+    benchmark::DoNotOptimize(out.y3_calc.data());
+  }
+  state.counters["threads"] = std::max(1u, std::thread::hardware_concurrency());
+}
+
+struct FloorBand {
+  long double pkpos, inten;
+};
+
+// One spectrum's bands added over samples i0..i1 with nothing but the formula.
+template <int kShape>
+void floor_sum(const double* x, double* y, const std::vector<FloorBand>& bands, std::size_t i0,
+               std::size_t i1, long double sigma) {
+  const long double s = sigma;
+  const long double factor = 1.0L / (std::sqrt(2.0L * std::numbers::pi_v<long double>) / s);
+  const long double numerator = s / std::numbers::pi_v<long double> / 2.0L;
+  const long double half_squared = (s / 2.0L) * (s / 2.0L);
+  for (const FloorBand& b : bands) {
+    const long double p = b.pkpos;
+    const long double w = b.inten;
+    for (std::size_t i = i0; i < i1; ++i) {
+      const long double d = static_cast<long double>(x[i]) - p;
+      double g;
+      if constexpr (kShape == 0) {
+        const double value = static_cast<double>(d * d / 2.0L / s / s);
+        g = static_cast<double>(exp_extended(-static_cast<long double>(value)) * factor);
+      } else {
+        g = static_cast<double>(numerator / (d * d + half_squared));
+      }
+      y[i] = static_cast<double>(static_cast<long double>(g) * w + y[i]);
+    }
+  }
+}
+
+// The bare loop: the grid and bands as the synthesis has them, then for every block each band's
+// line shape times its intensity added in long double, nothing else.
+void floor_loop(benchmark::State& state, int shape, double sigma, int n) {
+  const Controls c = controls_for(shape, sigma, n);
+  Spectra grid;
+  SynthesisTexts texts;
+  synthesize(input_for(true), c, grid, texts, nullptr);
+  const double* x = grid.x_calc.data();
+  const std::size_t samples = grid.x_calc.size();
+  std::vector<FloorBand> bands1, bands2;
+  for (int r = 1; r <= kModes; ++r) {
+    bands1.push_back({text_to_number(load().table1.cell(1, r), '.'),
+                      text_to_number(load().table1.cell(5, r), '.')});
+    bands2.push_back({text_to_number(load().table2.cell(1, r), '.'),
+                      text_to_number(load().table2.cell(5, r), '.')});
+  }
+  std::vector<double> y1(samples), y2(samples);
+  const std::size_t blocks = (samples + kBlock - 1) / kBlock;
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  auto work = [&](unsigned t) {
+    for (std::size_t b = t; b < blocks; b += threads) {
+      const std::size_t i0 = b * kBlock;
+      const std::size_t i1 = std::min(i0 + kBlock, samples);
+      std::fill(y1.data() + i0, y1.data() + i1, 0.0);
+      std::fill(y2.data() + i0, y2.data() + i1, 0.0);
+      if (shape == 0) {
+        floor_sum<0>(x, y1.data(), bands1, i0, i1, sigma);
+        floor_sum<0>(x, y2.data(), bands2, i0, i1, sigma);
+      } else {
+        floor_sum<1>(x, y1.data(), bands1, i0, i1, sigma);
+        floor_sum<1>(x, y2.data(), bands2, i0, i1, sigma);
+      }
+    }
+  };
+  for (auto _ : state) {
+    std::vector<std::jthread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work, t);
+    work(0);
+    for (auto& th : pool) th.join();
+    benchmark::DoNotOptimize(y1.data());
+    benchmark::DoNotOptimize(y2.data());
+  }
+  state.counters["threads"] = threads;
+}
+
+void register_all() {
+  struct Case {
+    const char* name;
+    int shape;
+    double sigma;
+    int n;
+    bool floor;
+    bool no_skip;
+  };
+  const Case cases[] = {
+      {"lorentz/fwhm1/20000", 1, 1, 20000, true, false},
+      {"gauss/sigma1/20000", 0, 1, 20000, true, true},
+      {"mixed/width1/20000", 2, 1, 20000, false, false},
+      {"lorentz/fwhm1/10000000", 1, 1, 10000000, true, false},
+      {"gauss/sigma1/10000000", 0, 1, 10000000, true, true},
+      {"gauss/sigma10/10000000", 0, 10, 10000000, true, true},
+      {"gauss/sigma100/10000000", 0, 100, 10000000, true, false},
+  };
+  for (const Case& c : cases) {
+    const bool large = c.n > 100000;
+    auto tune = [&](benchmark::internal::Benchmark* b, bool slow) {
+      b->UseRealTime()->Unit(benchmark::kMillisecond);
+      if (large) {
+        b->Iterations(1)->Repetitions(slow ? 1 : 3)->ReportAggregatesOnly(!slow);
+      } else {
+        b->Repetitions(5)->ReportAggregatesOnly(true);
+      }
+    };
+    tune(benchmark::RegisterBenchmark((std::string("synthesis/") + c.name).c_str(), synthesis,
+                                      c.shape, c.sigma, c.n, true),
+         c.shape == 0 && c.sigma >= 100);
+    if (c.no_skip) {
+      tune(benchmark::RegisterBenchmark((std::string("synthesis_no_skip/") + c.name).c_str(),
+                                        synthesis, c.shape, c.sigma, c.n, false),
+           true);
+    }
+    if (c.floor) {
+      tune(benchmark::RegisterBenchmark((std::string("floor/") + c.name).c_str(), floor_loop,
+                                        c.shape, c.sigma, c.n),
+           c.shape == 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vibspec
+
+int main(int argc, char** argv) {
+  vibspec::register_all();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
