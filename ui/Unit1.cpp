@@ -9,14 +9,12 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 
-#include <algorithm>
 #include <exception>
 #include <new>
 #include <optional>
 #include <string>
 
 #include "core/errors.h"
-#include "core/num_text.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/fonts.h"
@@ -30,9 +28,6 @@ namespace {
 
 constexpr int kClientWidth = 782;
 constexpr int kClientHeight = 623;
-// Widths above these are refused by the width handlers.
-constexpr int kGaussianWidthLimit = 10000;
-constexpr int kLorentzianWidthLimit = 1000000;
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, int left, int top) {
   auto* label = new QLabel(caption, parent);
@@ -397,34 +392,30 @@ void TForm1::Information1Click() {
   form3_->activateWindow();
 }
 
+// The handlers work on the controls as they stand and write back what they changed. A share
+// handler's set fires the other control's change signal, so the pair follows each other until
+// a set leaves a text as it was.
 void TForm1::SpinEdit1Change() {
   // Called for npoints and SpinEdit2 as well; it always re-reads the Gaussian width.
-  const int v = SpinEdit1->value();
-  if (v > kGaussianWidthLimit) {
-    dialogs_->show_message("Maximum allowed value = 10000");
-    return;
-  }
-  broadening_factor->setText(QString::fromStdString(number_to_text(v / 100.0, ws_.separator)));
+  Controls c = controls();
+  vibspec::SpinEdit1Change(c, *dialogs_, ws_.separator);
+  broadening_factor->setText(QString::fromStdString(c.broadening_factor));
 }
 
 void TForm1::SpinEdit5Change() {
-  const int v = SpinEdit5->value();
-  if (v > kLorentzianWidthLimit) {
-    dialogs_->show_message("Maximum allowed value = 1000000");
-    return;
-  }
-  broadening_lztn->setText(QString::fromStdString(number_to_text(v / 100.0, ws_.separator)));
+  Controls c = controls();
+  vibspec::SpinEdit5Change(c, *dialogs_, ws_.separator);
+  broadening_lztn->setText(QString::fromStdString(c.broadening_lztn));
 }
 
-// The two shares follow each other through their change signals; the chain stops at the first
-// set that leaves a text as it was.
-// In 64 bits: a typed -2147483648 must not overflow on its way into 0..100.
 void TForm1::SpinEdit3Change() {
-  SpinEdit4->setValue(static_cast<int>(std::clamp(100LL - SpinEdit3->value(), 0LL, 100LL)));
+  Controls c = controls();
+  if (vibspec::SpinEdit3Change(c)) SpinEdit4->setText(QString::fromStdString(c.SpinEdit4.text));
 }
 
 void TForm1::SpinEdit4Change() {
-  SpinEdit3->setValue(static_cast<int>(std::clamp(100LL - SpinEdit4->value(), 0LL, 100LL)));
+  Controls c = controls();
+  if (vibspec::SpinEdit4Change(c)) SpinEdit3->setText(QString::fromStdString(c.SpinEdit3.text));
 }
 
 }  // namespace vibspec::ui
