@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages that building, running and testing vibspec need, when missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth clang clang-format fonts-dejavu-core)
+          libbenchmark-dev xvfb xauth clang clang-format fonts-dejavu-core fonts-dejavu-extra)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
