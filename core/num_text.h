@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,13 @@ std::string number_to_text(double value, char separator);
 
 // Appends number_to_text(value, separator) to out without allocating a new string.
 void append_number_text(std::string& out, double value, char separator);
+
+// Room that write_number_text needs, e.g. -1.23456789012345E-308 takes 22 characters.
+inline constexpr std::size_t kMaxNumberText = 32;
+
+// Writes the same characters as number_to_text(value, separator) to out, which has room for
+// kMaxNumberText characters, and returns the end. Several times faster: meant for writing
+// millions of samples.
+char* write_number_text(char* out, double value, char separator);
 
 }  // namespace vibspec

@@ -14,16 +14,35 @@ struct PlotMap {
   double gxmin = 0, gxmax = 0, gymin = 0, gymax = 0;
 };
 
+// Mapped positions are clamped to +-kPixelLimit: far beyond any surface, so the surface cuts the
+// line off, and small enough that no drawing code can overflow.
+inline constexpr std::int32_t kPixelLimit = std::int32_t{1} << 28;
+
+// round(gwidth * (x - gxmin) / (gxmax - gxmin)) in extended precision, ties to even. An undefined
+// quotient (0/0, 0 * inf, NaN) counts as 0.
 std::int32_t fx(const PlotMap& map, double x);
+// gheight - round(gheight * (y - gymin) / (gymax - gymin)): larger values lie higher.
 std::int32_t fy(const PlotMap& map, double y);
 
-// Paints the whole surface white. Never fails. Returns the mapping used (the surface's size).
+// How the traces reach the surface. Both give the same picture on a surface that clips at its
+// edges and draws a line between integer positions as a 1-pixel line including its end pixels.
+enum class DrawMode {
+  // One line per pair of neighbouring samples.
+  kEverySegment,
+  // Per pixel column only the first, last, lowest and highest sample of a run of samples; the
+  // samples far beyond the left or right edge are passed over with a move. Falls back to
+  // kEverySegment when the abscissae are not monotonic.
+  kFast,
+};
+
+// Paints the whole surface white, also when the plot range is empty. Never fails. Returns the
+// mapping used (the surface's size and the plot range).
 PlotMap clear_plot(PlotSurface& surface, const Spectra& spectra);
 
 // Clears the surface and draws the blue trace (clipped to (gxmin, gxmax) when clipping is on),
-// then the green and red traces when nspec is 2. Refuses with FloatError to draw samples over
-// an empty plot range.
-PlotMap draw_plot(PlotSurface& surface, const Spectra& spectra, std::int32_t nspec,
-                  bool clipping);
+// then the green and red traces when nspec is 2. With no samples stored it only clears. Refuses
+// with FloatError, before touching the surface, to draw samples over an empty plot range.
+PlotMap draw_plot(PlotSurface& surface, const Spectra& spectra, std::int32_t nspec, bool clipping,
+                  DrawMode mode = DrawMode::kFast);
 
 }  // namespace vibspec

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,23 +13,35 @@ class TextGrid {
  public:
   static constexpr int kColumns = 8;
 
-  explicit TextGrid(int rows = 1) : cells_(static_cast<std::size_t>(rows) * kColumns) {}
+  explicit TextGrid(int rows = 1) { set_row_count(rows); }
+  TextGrid(const TextGrid& other);
+  TextGrid& operator=(const TextGrid& other);
+  TextGrid(TextGrid&&) noexcept = default;
+  TextGrid& operator=(TextGrid&&) noexcept = default;
 
-  int row_count() const { return static_cast<int>(cells_.size() / kColumns); }
+  int row_count() const { return static_cast<int>(rows_); }
   // Keeps the cells of the rows that stay; new rows are empty. At least one row remains.
   void set_row_count(int rows);
-  const std::string& cell(int col, int row) const { return cells_[index(col, row)]; }
-  void set_cell(int col, int row, std::string text) { cells_[index(col, row)] = std::move(text); }
+  const std::string& cell(int col, int row) const {
+    return at(static_cast<std::size_t>(row))[static_cast<std::size_t>(col)];
+  }
+  void set_cell(int col, int row, std::string text) {
+    at(static_cast<std::size_t>(row))[static_cast<std::size_t>(col)] = std::move(text);
+  }
   // Empties every cell, header row included; the row count stays.
   void clear_cells();
 
-  friend bool operator==(const TextGrid&, const TextGrid&) = default;
+  friend bool operator==(const TextGrid& a, const TextGrid& b);
 
  private:
-  static std::size_t index(int col, int row) {
-    return static_cast<std::size_t>(row) * kColumns + static_cast<std::size_t>(col);
-  }
-  std::vector<std::string> cells_;
+  using Row = std::array<std::string, kColumns>;
+  // Rows live in chunks of a fixed size, so that a table growing to a million modes while a
+  // file streams past never moves its cells.
+  static constexpr std::size_t kChunkRows = 256;
+  Row& at(std::size_t row) const { return chunks_[row / kChunkRows][row % kChunkRows]; }
+
+  std::vector<std::unique_ptr<Row[]>> chunks_;
+  std::size_t rows_ = 0;
 };
 
 }  // namespace vibspec

@@ -1,6 +1,7 @@
 #include "render/image_surface.h"
 
-#include <QtGui/QPainter>
+#include <QtCore/QPoint>
+#include <QtCore/QRect>
 #include <QtGui/QPen>
 
 #include <algorithm>
@@ -10,33 +11,96 @@ namespace {
 
 QColor to_qcolor(Rgb c) { return QColor(c.r, c.g, c.b); }
 
+QPen one_pixel_pen(Rgb c) {
+  QPen pen(to_qcolor(c));
+  pen.setWidth(1);
+  return pen;
+}
+
+// Enough lines per batch to make the per-call cost vanish, few enough to stay in the cache.
+constexpr std::size_t kBatch = 1024;
+
 }  // namespace
 
-ImageSurface::ImageSurface(int width, int height, QColor background)
-    : background_(background) {
+ImageSurface::ImageSurface(int width, int height, QColor background) : background_(background) {
   resize(width, height);
 }
 
+ImageSurface::ImageSurface(const ImageSurface& other)
+    : PlotSurface(other),
+      image_(other.image()),
+      background_(other.background_),
+      pen_(other.pen_),
+      brush_(other.brush_),
+      x_(other.x_),
+      y_(other.y_) {}
+
+ImageSurface& ImageSurface::operator=(const ImageSurface& other) {
+  if (this == &other) return *this;
+  end();
+  image_ = other.image();
+  background_ = other.background_;
+  pen_ = other.pen_;
+  brush_ = other.brush_;
+  x_ = other.x_;
+  y_ = other.y_;
+  return *this;
+}
+
+ImageSurface::~ImageSurface() { end(); }
+
 void ImageSurface::resize(int width, int height) {
+  end();
   image_ = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
   image_.fill(background_);
 }
 
+void ImageSurface::end() const {
+  flush_lines();
+  painter_.reset();
+}
+
+const QImage& ImageSurface::image() const {
+  end();
+  return image_;
+}
+
+QPainter& ImageSurface::painter() const {
+  if (!painter_) {
+    painter_ = std::make_unique<QPainter>(&image_);
+    painter_->setRenderHint(QPainter::Antialiasing, false);
+  }
+  return *painter_;
+}
+
+void ImageSurface::flush_lines() const {
+  if (lines_.empty()) return;
+  QPainter& p = painter();
+  p.setPen(one_pixel_pen(pen_));
+  p.drawLines(lines_.data(), static_cast<int>(lines_.size()));
+  lines_.clear();
+}
+
+void ImageSurface::set_pen(Rgb colour) {
+  if (colour == pen_) return;
+  flush_lines();
+  pen_ = colour;
+}
+
 void ImageSurface::rectangle(int x1, int y1, int x2, int y2) {
   if (image_.isNull()) return;
+  flush_lines();
   // Filled with the brush and outlined with the pen, corners in either order, as a canvas does.
   const int left = std::min(x1, x2);
   const int top = std::min(y1, y2);
   const int right = std::max(x1, x2);
   const int bottom = std::max(y1, y2);
-  QPainter painter(&image_);
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), to_qcolor(brush_));
-  QPen pen(to_qcolor(pen_));
-  pen.setWidth(1);
-  painter.setPen(pen);
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+  const QRect rect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+  QPainter& p = painter();
+  p.fillRect(rect, to_qcolor(brush_));
+  p.setPen(one_pixel_pen(pen_));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(rect);
 }
 
 void ImageSurface::move_to(int x, int y) {
@@ -46,12 +110,8 @@ void ImageSurface::move_to(int x, int y) {
 
 void ImageSurface::line_to(int x, int y) {
   if (!image_.isNull()) {
-    QPainter painter(&image_);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    QPen pen(to_qcolor(pen_));
-    pen.setWidth(1);
-    painter.setPen(pen);
-    painter.drawLine(x_, y_, x, y);
+    lines_.emplace_back(x_, y_, x, y);
+    if (lines_.size() >= kBatch) flush_lines();
   }
   x_ = x;
   y_ = y;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -76,6 +78,98 @@ TEST(BatchTable, ErrorsAndUsage) {
   for (const char* command : {"table", "report", "plot"}) {
     EXPECT_NE(help.out.find(std::string("vibspec-cli ") + command), std::string::npos);
   }
+}
+
+// Splits a report into lines at CR LF; the last line ends with CR LF too.
+std::vector<std::string> report_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (auto end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", start)) {
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  EXPECT_EQ(start, text.size()) << "the report does not end with CR LF";
+  return lines;
+}
+
+std::vector<std::string> split_tabs(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (auto tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', start)) {
+    fields.push_back(line.substr(start, tab - start));
+    start = tab + 1;
+  }
+  fields.push_back(line.substr(start));
+  return fields;
+}
+
+TEST(BatchReport, ReproducesTheReferenceReportOfTwoDivinylbenzeneRuns) {
+  // Run where the outputs are, so that the report names them as given.
+  const auto saved = std::filesystem::current_path();
+  std::filesystem::current_path(kData);
+  const BatchRun r = run({"report", "--kind", "ir", "dvb_ir.g09.out", "dvb_ir.g16.out"});
+  std::filesystem::current_path(saved);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "Task Completed!\nTask Completed!\n");
+
+  const auto got = report_lines(r.out);
+  const auto want = report_lines(read_all(kData + "/expected/report.dvb_ir.g09+g16.default.txt"));
+  ASSERT_EQ(got.size(), want.size());
+  // Sample lines run from line 6 to the first empty line; everything else must match exactly.
+  std::size_t end_of_samples = 5;
+  while (end_of_samples < want.size() && !want[end_of_samples].empty()) ++end_of_samples;
+  int samples = 0;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    const auto want_fields = split_tabs(want[i]);
+    const bool sample_line = i >= 5 && i < end_of_samples;
+    if (!sample_line) {
+      ASSERT_EQ(got[i], want[i]) << "line " << i + 1;
+      continue;
+    }
+    ++samples;
+    const auto got_fields = split_tabs(got[i]);
+    ASSERT_EQ(got_fields.size(), 4u) << "line " << i + 1;
+    for (std::size_t f = 0; f < 4; ++f) {
+      const double a = std::stod(got_fields[f]);
+      const double b = std::stod(want_fields[f]);
+      ASSERT_LE(std::fabs(a - b), 1e-12 * std::max(std::fabs(a), std::fabs(b)) + 1e-300)
+          << "line " << i + 1 << " field " << f + 1 << ": " << got_fields[f] << " vs "
+          << want_fields[f];
+    }
+  }
+  EXPECT_GT(samples, 15000);
+}
+
+TEST(BatchReport, AnErrorWritesNoReport) {
+  TempDir dir;
+  const std::string out = dir.write("old.txt", "previous report\r\n");
+  const BatchRun r =
+      run({"report", "--kind", "ir", kData + "/dvb_ir.g09.out", "--factor1", "x", "-o", out});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("'x' is not a valid floating point value"), std::string::npos) << r.err;
+  EXPECT_EQ(read_all(out), "previous report\r\n");
+  const BatchRun to_stdout =
+      run({"report", "--kind", "ir", kData + "/dvb_ir.g09.out", "--factor2", "--"});
+  EXPECT_EQ(to_stdout.out, "");
+}
+
+TEST(BatchPlot, WritesThePictureOfTheView) {
+  TempDir dir;
+  const BatchRun r =
+      run({"plot", "--kind", "ir", kData + "/dvb_ir.g09.out", kData + "/dvb_ir.g16.out", "--png",
+           dir.file("p.png"), "--size", "500x200"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string png = read_all(dir.file("p.png"));
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  // Width and height stand big-endian in the IHDR chunk.
+  auto be32 = [&](std::size_t at) {
+    return (static_cast<unsigned char>(png[at]) << 24) |
+           (static_cast<unsigned char>(png[at + 1]) << 16) |
+           (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+  };
+  EXPECT_EQ(be32(16), 500);
+  EXPECT_EQ(be32(20), 200);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/errors.h"
 
 namespace vibspec {
@@ -79,6 +81,14 @@ TEST(TextToNumber, RefusesWhatIsNoNumber) {
       EXPECT_EQ(error.what(), "'" + std::string(text) + "' is not a valid floating point value");
     }
   }
+}
+
+// Found by fuzzing: the largest double prints as 1.79769313486232E308, above the largest double.
+TEST(TextToNumber, ReadsBackTheLargestDoubleAsWritten) {
+  const double largest = std::numeric_limits<double>::max();
+  EXPECT_EQ(text_to_number(number_to_text(largest, '.'), '.'), largest);
+  EXPECT_EQ(text_to_number(number_to_text(-largest, '.'), '.'), -largest);
+  EXPECT_THROW(text_to_number("1.79769313486233E308", '.'), ConversionError);
 }
 
 TEST(TextToNumber, RoundTripsFifteenDigits) {

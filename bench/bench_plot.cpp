@@ -1,0 +1,117 @@
+// Draw plot of three traces of 10,000,001 samples into the image surface, every segment against
+// the fast way, and the memory floor: one pass that only reads the four arrays drawn.
+#include <benchmark/benchmark.h>
+
+#include <emmintrin.h>
+#include <QtGui/QColor>
+
+#include <algorithm>
+#include <cstddef>
+#include <random>
+#include <vector>
+
+#include "core/plot.h"
+#include "core/workspace.h"
+#include "render/image_surface.h"
+
+namespace {
+
+using vibspec::DrawMode;
+using vibspec::Spectra;
+
+constexpr std::size_t kNpoints = 10'000'000;
+
+double band(double x, double centre, double width, double height) {
+  const double d = (x - centre) / width;
+  return height / (1 + d * d);
+}
+
+// Two noisy IR-like spectra and their difference on an even grid, as an import leaves them.
+const Spectra& spectra() {
+  static const Spectra s = [] {
+    Spectra r;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> noise(-0.01, 0.01);
+    r.x_calc.resize(kNpoints + 1);
+    r.y_calc.resize(kNpoints + 1);
+    r.y2_calc.resize(kNpoints + 1);
+    r.y3_calc.resize(kNpoints + 1);
+    for (std::size_t i = 0; i <= kNpoints; ++i) {
+      const double x = 400.0 + 3200.0 * static_cast<double>(i) / static_cast<double>(kNpoints);
+      r.x_calc[i] = x;
+      r.y_calc[i] =
+          band(x, 800, 12, 1.0) + band(x, 1600, 6, 0.7) + band(x, 3050, 20, 0.4) + noise(rng);
+      r.y2_calc[i] = band(x, 805, 12, 0.8) + band(x, 1610, 6, 0.9) + noise(rng);
+      r.y3_calc[i] = r.y_calc[i] - r.y2_calc[i];
+    }
+    r.gxmin = 300;
+    r.gxmax = 3700;
+    r.gymin = -1.1;
+    r.gymax = 1.1;
+    return r;
+  }();
+  return s;
+}
+
+void draw(benchmark::State& state, DrawMode mode) {
+  const Spectra& s = spectra();
+  vibspec::ImageSurface surface(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                                QColor(240, 240, 240));
+  for (auto _ : state) {
+    vibspec::draw_plot(surface, s, 2, true, mode);
+    surface.end();
+  }
+  benchmark::DoNotOptimize(surface.image().constBits());
+}
+
+void BM_DrawPlotEverySegment(benchmark::State& state) { draw(state, DrawMode::kEverySegment); }
+void BM_DrawPlotFast(benchmark::State& state) { draw(state, DrawMode::kFast); }
+
+// Reads x_calc and the three y arrays once, as any drawing of them must: their smallest and
+// largest values, two at a time with independent accumulators, so only memory limits it.
+void BM_MemoryFloor(benchmark::State& state) {
+  const Spectra& s = spectra();
+  for (auto _ : state) {
+    double sum = 0;
+    for (const std::vector<double>* v : {&s.x_calc, &s.y_calc, &s.y2_calc, &s.y3_calc}) {
+      const double* p = v->data();
+      const std::size_t n = v->size();
+      __m128d lo0 = _mm_set1_pd(p[0]), lo1 = lo0, hi0 = lo0, hi1 = lo0;
+      std::size_t i = 0;
+      for (; i + 4 <= n; i += 4) {
+        const __m128d a = _mm_loadu_pd(p + i), b = _mm_loadu_pd(p + i + 2);
+        lo0 = _mm_min_pd(a, lo0);
+        lo1 = _mm_min_pd(b, lo1);
+        hi0 = _mm_max_pd(a, hi0);
+        hi1 = _mm_max_pd(b, hi1);
+      }
+      double lo[2], hi[2];
+      _mm_storeu_pd(lo, _mm_min_pd(lo0, lo1));
+      _mm_storeu_pd(hi, _mm_max_pd(hi0, hi1));
+      double l = std::min(lo[0], lo[1]), h = std::max(hi[0], hi[1]);
+      for (; i < n; ++i) {
+        l = std::min(l, p[i]);
+        h = std::max(h, p[i]);
+      }
+      sum += l + h;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_DrawPlotEverySegment)
+    ->Args({697, 297})
+    ->Args({1047, 585})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK(BM_DrawPlotFast)
+    ->Args({697, 297})
+    ->Args({1047, 585})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9);
+BENCHMARK(BM_MemoryFloor)->Unit(benchmark::kMillisecond)->Repetitions(9);
+
+BENCHMARK_MAIN();

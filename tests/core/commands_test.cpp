@@ -1,0 +1,227 @@
+#include "core/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/errors.h"
+#include "core/num_text.h"
+#include "tests/fakes/fake_dialogs.h"
+#include "tests/fakes/recording_surface.h"
+#include "tests/fakes/temp_dir.h"
+
+namespace vibspec {
+namespace {
+
+using testing::FakeDialogs;
+using testing::RecordingSurface;
+using testing::TempDir;
+
+const std::string kData = VIBSPEC_TESTDATA;
+
+std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A workspace started in a temporary directory, with the dialogs, controls and both surfaces.
+class Session {
+ public:
+  Session() : main(697, 297), view(1047, 585), ctx{ws, controls, dialogs, &main, &view} {
+    ws.dirinfo0 = dir.path();
+  }
+  // Imports change the current directory; the next test starts where this one did.
+  ~Session() { std::filesystem::current_path(saved_directory); }
+  void import(ImportKind kind, std::optional<std::string> path) {
+    dialogs.open_answers.push_back(std::move(path));
+    import_command(ctx, kind);
+  }
+
+  std::filesystem::path saved_directory = std::filesystem::current_path();
+  TempDir dir;
+  Workspace ws;
+  Controls controls;
+  FakeDialogs dialogs;
+  RecordingSurface main;
+  RecordingSurface view;
+  CommandContext ctx;
+};
+
+TEST(ImportCommand, FillsSlotsInOrderAndDrawsOnBothSurfaces) {
+  Session s;
+  s.import(kIr, kData + "/dvb_ir.g09.out");
+  EXPECT_EQ(s.ws.nspec, 1);
+  EXPECT_EQ(s.ws.vib_type, kIr);
+  EXPECT_EQ(s.ws.FileDum[1], kData + "/dvb_ir.g09.out");
+  EXPECT_EQ(s.ws.StringGrid1.row_count(), 55);
+  EXPECT_EQ(s.ws.StringGrid1.cell(1, 1), "52.7882");
+  EXPECT_EQ(s.ws.spectra.x_calc.size(), 20001u);
+  EXPECT_FALSE(s.controls.Xmin.empty());
+  EXPECT_FALSE(s.main.calls.empty());
+  EXPECT_FALSE(s.view.calls.empty());
+  EXPECT_EQ(s.ws.gwidth, 1047);  // the view is drawn last
+  EXPECT_EQ(s.dialogs.messages, std::vector<std::string>{"Task Completed!"});
+  EXPECT_EQ(s.dialogs.initial_dirs, std::vector<std::string>{s.dir.path()});
+  EXPECT_EQ(read_all(s.dir.file("dirinfo")), kData + "\r\n");
+
+  s.import(kIr, kData + "/dvb_ir.g16.out");
+  EXPECT_EQ(s.ws.nspec, 2);
+  EXPECT_EQ(s.ws.StringGrid2.row_count(), 55);
+  EXPECT_EQ(s.dialogs.initial_dirs.back(), kData);  // the remembered directory
+
+  // A third import re-reads slot 2 after the message; table 1 stays.
+  const TextGrid table1 = s.ws.StringGrid1;
+  s.dialogs.messages.clear();
+  s.import(kIr, kData + "/meoh.g09.log");
+  EXPECT_EQ(s.dialogs.messages.front(),
+            "Re-reading the Second Spectrum!! If not the case, Reset All Data!!");
+  EXPECT_EQ(s.ws.nspec, 2);
+  EXPECT_EQ(s.ws.FileDum[2], kData + "/meoh.g09.log");
+  EXPECT_EQ(s.ws.StringGrid2.row_count(), 13);
+  EXPECT_TRUE(s.ws.StringGrid1 == table1);
+}
+
+TEST(ImportCommand, RefusedOrCancelledChangesNothing) {
+  Session s;
+  s.import(kIr, std::nullopt);  // cancelled
+  EXPECT_EQ(s.ws.nspec, 0);
+  EXPECT_TRUE(s.dialogs.messages.empty());
+  EXPECT_FALSE(std::filesystem::exists(s.dir.file("dirinfo")));
+
+  s.import(kIr, kData + "/dvb_ir.g09.out");
+  s.dialogs.messages.clear();
+  s.dialogs.initial_dirs.clear();
+  s.import(kRaman, kData + "/dvb_raman.g09.out");
+  EXPECT_EQ(
+      s.dialogs.messages,
+      std::vector<std::string>{"Error!! You have imported the IR data for the first spectrum!!"});
+  EXPECT_TRUE(s.dialogs.initial_dirs.empty());  // no dialog was shown
+  EXPECT_EQ(s.ws.nspec, 1);
+}
+
+TEST(ImportCommand, AFailedImportLeavesTheWorkspaceAsItWas) {
+  Session s;
+  s.import(kIr, kData + "/dvb_ir.g09.out");
+  const Workspace before = s.ws;
+  const Controls controls_before = s.controls;
+  const std::string bad_value =
+      s.dir.write("bad.out", " Frequencies --  ********\n b\n c\n IR Inten    --  1.0\n");
+  struct Case {
+    const char* name;
+    std::string path;
+    const char* message_part;
+  };
+  const Case cases[] = {
+      {"missing file", s.dir.file("missing.out"), "missing.out"},
+      {"no marker", s.dir.write("plain.out", "nothing here\n"), "no vibrational frequencies"},
+      {"not a number", bad_value, "'********' is not a valid floating point value"},
+      {"a directory", s.dir.path(), "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.dialogs.open_answers.push_back(c.path);
+    try {
+      import_command(s.ctx, kIr);
+      ADD_FAILURE() << "no error";
+    } catch (const AppError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message_part), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(s.ws.nspec, 1);
+    EXPECT_EQ(s.ws.FileDum, before.FileDum);
+    EXPECT_TRUE(s.ws.StringGrid1 == before.StringGrid1);
+    EXPECT_TRUE(s.ws.StringGrid2 == before.StringGrid2);
+    EXPECT_EQ(s.ws.spectra.y_calc, before.spectra.y_calc);
+    EXPECT_EQ(s.ws.spectra.x_calc, before.spectra.x_calc);
+    EXPECT_EQ(s.ws.spectra.gymax, before.spectra.gymax);
+    EXPECT_EQ(s.controls.Xmin, controls_before.Xmin);
+    // The directory memory still follows the chosen file.
+    EXPECT_EQ(s.ws.dirinfo, directory_part(c.path));
+  }
+  // And everything still works afterwards.
+  s.import(kIr, kData + "/dvb_ir.g16.out");
+  EXPECT_EQ(s.ws.nspec, 2);
+  redraw_command(s.ctx);
+  reset_all_command(s.ctx);
+  EXPECT_EQ(s.ws.nspec, 0);
+}
+
+TEST(RedrawCommand, NarrowedRangeKeepsTheGrid) {
+  Session s;
+  s.import(kIr, kData + "/dvb_ir.g09.out");
+  s.import(kIr, kData + "/dvb_ir.g16.out");
+  const std::vector<double> x = s.ws.spectra.x_calc;
+  const std::vector<double> y = s.ws.spectra.y_calc;
+  s.controls.Xmin = "1000";
+  s.controls.Xmax = "2000";
+  s.main.calls.clear();
+  redraw_command(s.ctx);
+  EXPECT_EQ(s.ws.spectra.x_calc, x);
+  EXPECT_EQ(s.ws.spectra.y_calc, y);
+  EXPECT_EQ(s.ws.spectra.gxmin, 1000);
+  EXPECT_EQ(s.ws.spectra.gxmax, 2000);
+  EXPECT_EQ(s.controls.Xmin, "1000");
+  EXPECT_FALSE(s.main.calls.empty());
+
+  // A malformed range changes nothing.
+  const Spectra before = s.ws.spectra;
+  s.controls.Xmin = "abc";
+  EXPECT_THROW(redraw_command(s.ctx), ConversionError);
+  EXPECT_EQ(s.ws.spectra.gxmin, before.gxmin);
+  EXPECT_EQ(s.ws.spectra.y3_calc, before.y3_calc);
+}
+
+TEST(ResetAll, EmptiesSlotsTablesAndSamplesAndClearsTheMainPlotOnly) {
+  Session s;
+  s.import(kIr, kData + "/dvb_ir.g09.out");
+  s.import(kIr, kData + "/meoh.g09.log");  // 12 modes into slot 2
+  const std::vector<double> x = s.ws.spectra.x_calc;
+  s.main.calls.clear();
+  s.view.calls.clear();
+  reset_all_command(s.ctx);
+  EXPECT_EQ(s.ws.nspec, 0);
+  EXPECT_EQ(s.ws.vib_type, kIr);
+  EXPECT_EQ(s.ws.StringGrid1.row_count(), 13);
+  EXPECT_EQ(s.ws.StringGrid2.row_count(), 13);
+  EXPECT_TRUE(s.ws.StringGrid1 == TextGrid(13));
+  EXPECT_TRUE(s.ws.StringGrid2 == TextGrid(13));
+  EXPECT_EQ(s.ws.spectra.x_calc, x);
+  for (double v : s.ws.spectra.y3_calc) ASSERT_EQ(v, 0.0);
+  EXPECT_FALSE(s.main.calls.empty());
+  EXPECT_TRUE(s.view.calls.empty());
+  EXPECT_EQ(s.ws.FileDum[2], kData + "/meoh.g09.log");
+
+  // Now either kind is accepted into slot 1; a Redraw fails on the empty table.
+  EXPECT_THROW(redraw_command(s.ctx), ConversionError);
+  s.import(kRaman, kData + "/dvb_raman.g09.out");
+  EXPECT_EQ(s.ws.nspec, 1);
+  EXPECT_EQ(s.ws.vib_type, kRaman);
+}
+
+TEST(ResetAll, BeforeAnyImportClearsWithoutError) {
+  Session s;
+  EXPECT_NO_THROW(reset_all_command(s.ctx));
+  EXPECT_EQ(s.ws.StringGrid1.row_count(), 1);
+  EXPECT_NO_THROW(view_redraw_command(s.ctx));
+}
+
+TEST(SaveCommand, RefusesWithoutDataAndWritesWithIt) {
+  Session s;
+  save_command(s.ctx);
+  EXPECT_EQ(s.dialogs.messages, std::vector<std::string>{"Error!! No data imported yet!!"});
+  EXPECT_TRUE(s.dialogs.initial_dirs.empty());
+
+  s.import(kIr, kData + "/dvb_ir.g09.out");
+  std::filesystem::create_directory(s.dir.file("reports"));
+  s.dialogs.save_answers.push_back(s.dir.file("reports/out.txt"));
+  save_command(s.ctx);
+  EXPECT_EQ(s.ws.dirinfo, s.dir.file("reports"));
+  EXPECT_EQ(read_all(s.dir.file("reports/out.txt")).substr(0, 56),
+            "Calculated using the following two Gaussian log files.\r\n");
+  s.dialogs.open_answers.push_back(std::nullopt);
+  import_command(s.ctx, kIr);
+  EXPECT_EQ(s.dialogs.initial_dirs.back(), s.dir.file("reports"));
+}
+
+}  // namespace
+}  // namespace vibspec

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang under AddressSanitizer and UndefinedBehaviorSanitizer
+# and runs each for FUZZ_SECONDS (default 60), seeded from the real outputs and our fixtures.
+# A crash stops the run with the input saved in build-fuzz/artifacts/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${FUZZ_SECONDS:-60}
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVIBSPEC_CORE_ONLY=ON -DVIBSPEC_FUZZ=ON -DVIBSPEC_SANITIZE=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-fuzz -j "$(nproc)"
+corpus=$(mktemp -d)
+trap 'rm -rf "$corpus"' EXIT
+mkdir -p build-fuzz/artifacts
+testdata=../shared/testdata
+for target in build-fuzz/fuzz/fuzz_*; do
+  name=$(basename "$target")
+  mkdir -p "$corpus/$name"
+  case "$name" in
+    fuzz_reader)
+      # Pieces of 16 kB of the real outputs that hold mode blocks.
+      for f in "$testdata"/*.out "$testdata"/*.log; do
+        split -b 16k "$f" "$corpus/$name/$(basename "$f")-"
+      done
+      for piece in "$corpus/$name"/*; do
+        grep -q 'IR Inten    --' "$piece" || rm "$piece"
+      done ;;
+    fuzz_decode) awk '/--/ && n++ < 200' "$testdata"/dvb_raman.g09.out | split -l 1 - "$corpus/$name/line-" ;;
+    fuzz_num_text) for v in 0.8 -0.8 141 1.5 2.5E-7 0.0001 9.999E-5 1E15 52.7882 '1,5' abc; do
+                     printf '%s' "$v" > "$corpus/$name/$(echo "$v" | md5sum | cut -c1-8)"; done ;;
+  esac
+  if [ -d "fuzz/seeds/$name" ]; then cp fuzz/seeds/"$name"/* "$corpus/$name/"; fi
+  echo "== $name for ${seconds}s"
+  "$target" -max_total_time="$seconds" -max_len=65536 -timeout=20 -rss_limit_mb=4096 \
+    -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 "$corpus/$name" 2>&1 |
+    grep -E '^(stat::number_of_executed_units|stat::new_units_added|Done|SUMMARY|==[0-9]+==ERROR)'
+done
