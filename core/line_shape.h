@@ -89,6 +89,13 @@ class LineShape {
   long double gauss_cutoff() const { return gauss_cutoff_; }
   // The Gaussian's zero: -0 for a negative sigma.
   double gauss_zero() const { return gauss_zero_; }
+  // An upper bound of |gauss(d)| for every |d| >= d_min: the exponent only grows with |d|, and the
+  // margin covers any rounding of the exponential.
+  long double gauss_bound(long double d_min) const {
+    const double value = static_cast<double>(gauss_exponent(d_min));
+    return std::fabs(gauss_factor_) * exp_extended(-static_cast<long double>(value)) *
+           (1.0L + 0x1p-40L);
+  }
   // The Gaussian exponent as gaus() stores it; used to check for overflow.
   long double gauss_exponent(long double d) const { return d * d / 2.0L / sigma_ / sigma_; }
   // Upper bound of |height| over all x, for overflow checks of sums: a little above the true peak.

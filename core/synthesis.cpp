@@ -188,6 +188,8 @@ struct Plan {
   bool zero_terms2 = false;
   bool difference = false;  // y3_calc is formed (table 2 has rows)
   long double e1 = 0, e2 = 0, scale = 0;
+  bool skip_dwarfed = false;  // leave samples where a Gaussian band cannot change the sum
+  std::size_t chunk = 64;     // samples per bound of a Gaussian band, about a quarter of sigma
   bool redraw = false;
   bool range_all = false;  // y range over all three spectra
   double gxmin = 0, gxmax = 0;
@@ -241,9 +243,24 @@ class Summation {
           for (std::size_t i = i0; i < lo; ++i) y[i] = static_cast<double>(t0 + y[i]);
           for (std::size_t i = hi; i < i1; ++i) y[i] = static_cast<double>(t0 + y[i]);
         }
-        for (std::size_t i = lo; i < hi; ++i) {
-          const double g = shape.gauss(static_cast<long double>(x_[i]) - p);
-          y[i] = static_cast<double>(static_cast<long double>(g) * w + y[i]);
+        // Where the bands added before dwarf this one, its term cannot change the sum: a term
+        // of at most 2^-58 of a nonzero double moves it by less than half a unit in the last
+        // place, so the sum rounds back to itself. A bound of the band over a short chunk of
+        // samples, formed with one exponential, tells where that holds.
+        const long double scale = std::fabs(w) * 0x1p58L;
+        for (std::size_t c0 = lo; c0 < hi; c0 += plan_.chunk) {
+          const std::size_t c1 = std::min(c0 + plan_.chunk, hi);
+          const long double da = static_cast<long double>(x_[c0]) - p;
+          const long double db = static_cast<long double>(x_[c1 - 1]) - p;
+          long double threshold = 0;
+          if (plan_.skip_dwarfed && ((da > 0 && db > 0) || (da < 0 && db < 0))) {
+            threshold = shape.gauss_bound(std::min(std::fabs(da), std::fabs(db))) * scale;
+          }
+          for (std::size_t i = c0; i < c1; ++i) {
+            if (threshold > 0 && std::fabs(static_cast<long double>(y[i])) >= threshold) continue;
+            const double g = shape.gauss(static_cast<long double>(x_[i]) - p);
+            y[i] = static_cast<double>(static_cast<long double>(g) * w + y[i]);
+          }
         }
         break;
       }
@@ -560,6 +577,14 @@ void synthesize(const SynthesisInput& in, const Controls& controls, Spectra& out
     };
     plan.zero_terms1 = negative_zero || any_negative(plan.bands1);
     plan.zero_terms2 = negative_zero || any_negative(plan.bands2);
+  }
+
+  if (plan.shape && in.skip_gaussian_tails) {
+    const long double spacing = std::fabs(static_cast<long double>(plan.grid.delta)) / n;
+    const long double quarter = std::fabs(static_cast<long double>(plan.params.sigma)) / 4;
+    const long double samples = spacing > 0 ? quarter / spacing : 512.0L;
+    plan.chunk = static_cast<std::size_t>(std::clamp(samples, 16.0L, 512.0L));
+    plan.skip_dwarfed = true;
   }
 
   // The samples.

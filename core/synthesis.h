@@ -20,7 +20,7 @@ struct SynthesisInput {
   SynthesisVariant variant = SynthesisVariant::kImport;
   char separator = '.';
   int threads = 0;                  // worker threads; 0: one per hardware thread
-  bool skip_gaussian_tails = true;  // false only to measure what skipping the zero tails saves
+  bool skip_gaussian_tails = true;  // false computes every sample of every Gaussian band
 };
 
 // New texts of Xmin and Xmax, written by the import variant only.
