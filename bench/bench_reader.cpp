@@ -8,53 +8,41 @@
 #include <string>
 
 #include "core/freq_reader.h"
+#include "tests/fakes/output_generator.h"
 
 namespace {
 
-// A realistic mode group of a Raman run: the header lines, the seven value lines and the
-// displacements of 20 atoms, about 2.3 kB.
-std::string block(int first_mode) {
-  char line[256];
-  std::string text;
-  std::snprintf(line, sizeof line, "%23d%23d%23d\n", first_mode, first_mode + 1, first_mode + 2);
-  text += line;
-  text += "                     AG                     BU                     AG\n";
-  const char* labels[] = {"Frequencies --", "Red. masses --", "Frc consts  --", "IR Inten    --",
-                          "Raman Activ --", "Depolar (P) --", "Depolar (U) --"};
-  for (const char* label : labels) {
-    std::snprintf(line, sizeof line, " %s %11.4f %22.4f %22.4f\n", label, 100.0 + first_mode,
-                  200.5 + first_mode, 300.25 + first_mode);
-    text += line;
+// A real output (divinylbenzene, a Gaussian 09 Raman run: 54 modes in 147 kB) repeated to
+// about 100 MB, so that the mode blocks stand among the rest of an output as they do in life;
+// and a file of nothing but mode blocks (135,000 modes in 100 MB), the worst case for the table.
+std::string make_file(const std::string& name, const std::string& unit) {
+  const std::string p = (std::filesystem::temp_directory_path() / name).string();
+  if (!std::filesystem::exists(p) || std::filesystem::file_size(p) < (100u << 20)) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    for (std::size_t written = 0; written < (100u << 20); written += unit.size()) out << unit;
   }
-  text += "  Atom  AN      X      Y      Z        X      Y      Z        X      Y      Z\n";
-  for (int atom = 1; atom <= 20; ++atom) {
-    std::snprintf(line, sizeof line, "%6d%4d%9.2f%7.2f%7.2f%9.2f%7.2f%7.2f%9.2f%7.2f%7.2f\n", atom,
-                  6, 0.01, -0.02, 0.03, 0.04, -0.05, 0.06, 0.07, 0.08, -0.09);
-    text += line;
-  }
-  return text;
+  return p;
 }
 
-const std::string& big_output() {
+const std::string& real_output() {
   static const std::string path = [] {
-    const std::string p =
-        (std::filesystem::temp_directory_path() / "vibspec-bench-100MB.out").string();
-    if (!std::filesystem::exists(p) || std::filesystem::file_size(p) < (100u << 20)) {
-      std::ofstream out(p, std::ios::binary | std::ios::trunc);
-      std::size_t written = 0;
-      for (int mode = 1; written < (100u << 20); mode += 3) {
-        const std::string b = block(mode);
-        out << b;
-        written += b.size();
-      }
-    }
-    return p;
+    std::ifstream in(std::string(VIBSPEC_TESTDATA) + "/dvb_raman.g09.out", std::ios::binary);
+    const std::string unit((std::istreambuf_iterator<char>(in)), {});
+    return make_file("vibspec-bench-dvb-100MB.out", unit);
   }();
   return path;
 }
 
-void BM_ReadFrequencyOutput(benchmark::State& state) {
-  const std::string& path = big_output();
+const std::string& blocks_only() {
+  static const std::string path = [] {
+    std::string unit;
+    for (int mode = 1; mode <= 300; mode += 3) unit += vibspec::testing::mode_group(mode, 20);
+    return make_file("vibspec-bench-blocks-100MB.out", unit);
+  }();
+  return path;
+}
+
+void read_file(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
     auto table = vibspec::read_frequency_output(path, vibspec::kRaman);
     benchmark::DoNotOptimize(table.n_freq);
@@ -62,11 +50,10 @@ void BM_ReadFrequencyOutput(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(std::filesystem::file_size(path)));
 }
-BENCHMARK(BM_ReadFrequencyOutput)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 // The floor: counting the lines of the same file with wc.
-void BM_WcLines(benchmark::State& state) {
-  const std::string command = "wc -l < " + big_output();
+void count_lines(benchmark::State& state, const std::string& path) {
+  const std::string command = "wc -l < " + path;
   for (auto _ : state) {
     FILE* pipe = ::popen(command.c_str(), "r");
     char buffer[64];
@@ -75,9 +62,17 @@ void BM_WcLines(benchmark::State& state) {
     ::pclose(pipe);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(std::filesystem::file_size(big_output())));
+                          static_cast<int64_t>(std::filesystem::file_size(path)));
 }
-BENCHMARK(BM_WcLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+
+void BM_ReadRealOutput(benchmark::State& state) { read_file(state, real_output()); }
+void BM_WcRealOutput(benchmark::State& state) { count_lines(state, real_output()); }
+void BM_ReadBlocksOnly(benchmark::State& state) { read_file(state, blocks_only()); }
+void BM_WcBlocksOnly(benchmark::State& state) { count_lines(state, blocks_only()); }
+BENCHMARK(BM_ReadRealOutput)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_WcRealOutput)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_ReadBlocksOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_WcBlocksOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 }  // namespace
 

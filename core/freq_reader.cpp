@@ -94,17 +94,19 @@ const std::vector<std::string>& header_texts(ImportKind kind) {
   return kind == kIr ? ir : raman;
 }
 
-FrequencyTable read_frequency_output(const std::string& path, ImportKind kind) {
+FrequencyTable read_frequency_output(const std::string& path, ImportKind kind,
+                                     std::size_t buffer_size) {
   FrequencyTable table;
   BlockFiller filler(kind, table.grid);
   const int per_block = filler.lines_per_block();
   table.pos_freq_set.push_back(0);  // entry 0 is not used
 
-  LineReader reader(path);
+  LineReader reader(path, buffer_size);
   std::deque<Block> pending;  // blocks still waiting for lines after their marker
   std::vector<std::string> split;
   std::string_view line;
-  while (reader.next(line)) {
+  // Between mode blocks the reader skips straight to the next marker line.
+  while (pending.empty() ? reader.skip_to(kMarker, line) : reader.next(line)) {
     const long long n = reader.line_number();
     for (Block& block : pending) block.lines.emplace_back(line);
     const std::string_view trimmed = trim(line);

@@ -22,6 +22,8 @@ const std::vector<std::string>& header_texts(ImportKind kind);
 
 // Reads the normal modes of a Gaussian frequency output in one streaming pass. Throws IoError
 // naming the file when it cannot be read or holds no mode block.
-FrequencyTable read_frequency_output(const std::string& path, ImportKind kind);
+// buffer_size only sets where the reads fall; tests make it small to cross every boundary.
+FrequencyTable read_frequency_output(const std::string& path, ImportKind kind,
+                                     std::size_t buffer_size = 1 << 20);
 
 }  // namespace vibspec

@@ -1,6 +1,9 @@
 #include "core/line_reader.h"
 
 #include <fcntl.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,14 +27,55 @@ LineReader::~LineReader() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+std::size_t LineReader::lines_before(std::size_t from, int lines) const {
+  std::size_t start = from;
+  for (int k = 0; k < lines && start > 0; ++k) {
+    // start - 1 is the line feed that ends the line before; find the one before that.
+    const void* feed = start >= 2 ? ::memrchr(buffer_.data(), '\n', start - 1) : nullptr;
+    start = feed == nullptr
+                ? 0
+                : static_cast<std::size_t>(static_cast<const char*>(feed) - buffer_.data()) + 1;
+  }
+  return start;
+}
+
+long long LineReader::count_lines(std::size_t from, std::size_t to) const {
+  long long count = 0;
+  const char* p = buffer_.data() + from;
+  const char* const stop = buffer_.data() + to;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: most lines of an output are short, so a call per line costs more
+  // than comparing every byte. Each byte lane counts up to 255 line feeds before it is summed.
+  const __m128i feeds = _mm_set1_epi8('\n');
+  while (stop - p >= 16) {
+    __m128i lanes = _mm_setzero_si128();
+    for (int round = 0; round < 255 && stop - p >= 16; ++round, p += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, feeds));
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    count += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+  }
+#endif
+  while (p < stop) {
+    const void* feed = std::memchr(p, '\n', static_cast<std::size_t>(stop - p));
+    if (feed == nullptr) break;
+    ++count;
+    p = static_cast<const char*>(feed) + 1;
+  }
+  return count;
+}
+
 void LineReader::refill() {
-  // Keep the bytes of the remembered lines and of the unfinished current line; move them to the
-  // front and read behind them. A line longer than the buffer makes the buffer grow.
-  std::size_t keep_from = pos_;
-  for (int k = 0; k < valid_; ++k) keep_from = std::min(keep_from, history_[k].offset);
+  // Keep the unfinished current line and the lines before it that a caller may still look back
+  // at; move them to the front and read behind them. A line longer than the buffer makes the
+  // buffer grow. The buffer's start is always a line start, so the scan back is well defined.
+  const std::size_t keep_from = lines_before(pos_, kHistory + 1);
   if (keep_from > 0) {
     std::memmove(buffer_.data(), buffer_.data() + keep_from, end_ - keep_from);
-    for (int k = 0; k < valid_; ++k) history_[k].offset -= keep_from;
+    for (int k = 0; k < valid_; ++k) {
+      history_[k].offset = history_[k].offset >= keep_from ? history_[k].offset - keep_from : 0;
+    }
     pos_ -= keep_from;
     end_ -= keep_from;
   }
@@ -70,14 +114,99 @@ bool LineReader::next(std::string_view& line) {
     stop = end_;
     pos_ = end_;
   }
+  make_current(start, stop);
+  line = std::string_view(buffer_.data() + history_[0].offset, history_[0].length);
+  return true;
+}
+
+void LineReader::make_current(std::size_t start, std::size_t stop) {
   std::size_t length = stop - start;
   if (length > 0 && buffer_[start + length - 1] == '\r') --length;
   for (int k = kHistory; k > 0; --k) history_[k] = history_[k - 1];
   history_[0] = Span{start, length};
   valid_ = std::min(valid_ + 1, kHistory + 1);
   ++line_number_;
-  line = std::string_view(buffer_.data() + start, length);
-  return true;
+}
+
+bool LineReader::skip_to(std::string_view prefix, std::string_view& line) {
+  for (;;) {
+    const std::string_view data(buffer_.data() + pos_, end_ - pos_);
+    std::size_t from = 0;
+    for (;;) {
+      const std::size_t hit = data.find(prefix, from);
+      if (hit == std::string_view::npos) break;
+      const std::size_t at = pos_ + hit;
+      // The hit counts only at the start of a line, after blanks and control characters.
+      const void* feed = at > pos_ ? ::memrchr(buffer_.data() + pos_, '\n', at - pos_) : nullptr;
+      const std::size_t start =
+          feed == nullptr
+              ? pos_
+              : static_cast<std::size_t>(static_cast<const char*>(feed) - buffer_.data()) + 1;
+      bool at_line_start = true;
+      for (std::size_t k = start; k < at; ++k) {
+        if (static_cast<unsigned char>(buffer_[k]) > 0x20) {
+          at_line_start = false;
+          break;
+        }
+      }
+      if (!at_line_start) {
+        from = hit + 1;
+        continue;
+      }
+      const void* end_feed = std::memchr(buffer_.data() + at, '\n', end_ - at);
+      if (end_feed == nullptr && !eof_) break;  // the line goes on past the buffer
+      // Account for the skipped lines, then let the history show the lines before this one.
+      const long long skipped = count_lines(pos_, start);
+      if (skipped > 0) {
+        const int known = static_cast<int>(std::min<long long>(skipped, kHistory));
+        line_number_ += skipped - known;
+        std::size_t line_start = lines_before(start, known);
+        valid_ = skipped >= kHistory ? 0 : valid_;
+        for (int k = 0; k < known; ++k) {
+          const void* f = std::memchr(buffer_.data() + line_start, '\n', start - line_start);
+          const std::size_t line_stop =
+              static_cast<std::size_t>(static_cast<const char*>(f) - buffer_.data());
+          make_current(line_start, line_stop);
+          line_start = line_stop + 1;
+        }
+      }
+      const std::size_t stop =
+          end_feed == nullptr
+              ? end_
+              : static_cast<std::size_t>(static_cast<const char*>(end_feed) - buffer_.data());
+      pos_ = end_feed == nullptr ? end_ : stop + 1;
+      make_current(start, stop);
+      line = std::string_view(buffer_.data() + history_[0].offset, history_[0].length);
+      return true;
+    }
+    if (eof_) {
+      // No more hits: account for the rest so that line numbers stay right, then stop.
+      line_number_ += count_lines(pos_, end_);
+      pos_ = end_;
+      return false;
+    }
+    // Move up to the start of the last whole line, so a hit cut by the buffer's end is found
+    // after the refill; keep the history in step on the way.
+    const void* last_feed =
+        end_ > pos_ ? ::memrchr(buffer_.data() + pos_, '\n', end_ - pos_) : nullptr;
+    if (last_feed != nullptr) {
+      const std::size_t next_start =
+          static_cast<std::size_t>(static_cast<const char*>(last_feed) - buffer_.data()) + 1;
+      const long long skipped = count_lines(pos_, next_start);
+      const int known = static_cast<int>(std::min<long long>(skipped, kHistory + 1));
+      line_number_ += skipped - known;
+      std::size_t line_start = lines_before(next_start, known);
+      for (int k = 0; k < known; ++k) {
+        const void* f = std::memchr(buffer_.data() + line_start, '\n', next_start - line_start);
+        const std::size_t line_stop =
+            static_cast<std::size_t>(static_cast<const char*>(f) - buffer_.data());
+        make_current(line_start, line_stop);
+        line_start = line_stop + 1;
+      }
+      pos_ = next_start;
+    }
+    refill();
+  }
 }
 
 std::string_view LineReader::previous(int back) const {

@@ -21,6 +21,11 @@ class LineReader {
 
   // The next line, valid until the following call; false at the end of the file.
   bool next(std::string_view& line);
+  // Skips to the next line whose text, after leading characters up to U+0020, begins with
+  // `prefix`, and makes it the current line; previous() then gives the lines before it as if
+  // every line had been read. Much faster than next() through long stretches of other text.
+  // False at the end of the file.
+  bool skip_to(std::string_view prefix, std::string_view& line);
   // The line read `back` calls before the current one (1..kHistory); empty before the first
   // line of the file.
   std::string_view previous(int back) const;
@@ -30,6 +35,11 @@ class LineReader {
 
  private:
   void refill();
+  // Offset of the start of the line `lines` lines before the line that starts at `from`.
+  std::size_t lines_before(std::size_t from, int lines) const;
+  // Counts the line feeds in [from, to).
+  long long count_lines(std::size_t from, std::size_t to) const;
+  void make_current(std::size_t start, std::size_t stop);
 
   struct Span {
     std::size_t offset = 0;

@@ -51,7 +51,11 @@ inline long double exp_extended(long double x) {
       "fstp %%st(1)"
       : "=t"(result)
       : "0"(x)
+#if defined(__clang__)
+      : "st(1)", "st(2)");  // clang names the two scratch registers next to the result
+#else
       : "st(6)", "st(7)");  // two more registers for the intermediates
+#endif
   return result;
 #else
   return std::exp(x);

@@ -228,7 +228,7 @@ constexpr Power10Table make_powers_of_ten() {
     }
     wide[4] = carry;
     exponent += drop_low_bits(wide, m);
-    table[q - kMinPower] = {m[3], m[2], exponent + 128};
+    table[static_cast<std::size_t>(q - kMinPower)] = {m[3], m[2], exponent + 128};
   }
   m[0] = m[1] = m[2] = 0;
   m[3] = std::uint64_t{1} << 63;
@@ -244,7 +244,7 @@ constexpr Power10Table make_powers_of_ten() {
       remainder = static_cast<std::uint64_t>(current % 10);
     }
     exponent += drop_low_bits(wide, m) - 64;
-    table[q - kMinPower] = {m[3], m[2], exponent + 128};
+    table[static_cast<std::size_t>(q - kMinPower)] = {m[3], m[2], exponent + 128};
   }
   return table;
 }

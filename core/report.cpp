@@ -105,7 +105,7 @@ void write_report(const std::string& path, const Workspace& ws, const Controls& 
     }
   }
 
-  for (int table = 1; table <= 2; ++table) {
+  for (std::size_t table = 1; table <= 2; ++table) {
     file.write("\r\n\r\n\r\n");
     write_line(file, "Computed vibrational frequencies taken from: " + ws.FileDum[table]);
     file.write(kEol);

@@ -622,6 +622,13 @@ void synthesize(const SynthesisInput& in, const Controls& controls, Spectra& out
   const long double height = static_cast<long double>(range.hi) - range.lo;
   out.gymin = stored(range.lo - 0.01L * height, y_overflow);
   out.gymax = stored(range.hi + 0.01L * height, y_overflow);
+  if (out.gymin == out.gymax) {
+    // Every sample considered has the same value, e.g. a molecule whose modes all have zero
+    // IR intensity. Open the range around that value so the flat line can still be drawn.
+    const long double half = range.lo == 0 ? 1.0L : 0.01L * std::fabs(range.lo);
+    out.gymin = stored(range.lo - half, y_overflow);
+    out.gymax = stored(range.hi + half, y_overflow);
+  }
   out.dymin = range.lo;
   out.dymax = range.hi;
   out.dxmin = dxmin;

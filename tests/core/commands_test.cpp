@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "core/errors.h"
 #include "core/num_text.h"
@@ -221,6 +222,56 @@ TEST(SaveCommand, RefusesWithoutDataAndWritesWithIt) {
   s.dialogs.open_answers.push_back(std::nullopt);
   import_command(s.ctx, kIr);
   EXPECT_EQ(s.dialogs.initial_dirs.back(), s.dir.file("reports"));
+}
+
+TEST(Commands, EveryCommandStillWorksAfterEveryKindOfFailure) {
+  struct Failure {
+    const char* name;
+    std::function<void(Session&)> fail;
+  };
+  const Failure failures[] = {
+      {"import of a missing file", [](Session& s) { s.import(kIr, s.dir.file("missing.out")); }},
+      {"import without mode blocks",
+       [](Session& s) { s.import(kIr, s.dir.write("plain.out", "no modes\n")); }},
+      {"redraw with a malformed range",
+       [](Session& s) {
+         s.controls.Xmin = "x";
+         redraw_command(s.ctx);
+       }},
+      {"redraw over an empty range",
+       [](Session& s) {
+         s.controls.Xmin = "1000";
+         s.controls.Xmax = "1000";
+         redraw_command(s.ctx);
+       }},
+      {"save into a missing directory",
+       [](Session& s) {
+         s.dialogs.save_answers.push_back(s.dir.file("missing/report.txt"));
+         save_command(s.ctx);
+       }},
+      {"save with a malformed factor",
+       [](Session& s) {
+         s.controls.Edit1 = "one";
+         s.dialogs.save_answers.push_back(s.dir.file("report.txt"));
+         save_command(s.ctx);
+       }},
+  };
+  for (const Failure& f : failures) {
+    SCOPED_TRACE(f.name);
+    Session s;
+    s.import(kIr, kData + "/dvb_ir.g09.out");
+    const Controls good = s.controls;
+    EXPECT_THROW(f.fail(s), AppError);
+    s.controls = good;
+    EXPECT_NO_THROW(redraw_command(s.ctx));
+    s.dialogs.save_answers.push_back(s.dir.file("after.txt"));
+    EXPECT_NO_THROW(save_command(s.ctx));
+    EXPECT_TRUE(std::filesystem::exists(s.dir.file("after.txt")));
+    EXPECT_NO_THROW(view_redraw_command(s.ctx));
+    EXPECT_NO_THROW(reset_all_command(s.ctx));
+    EXPECT_NO_THROW(s.import(kRaman, kData + "/dvb_raman.g16.out"));
+    EXPECT_EQ(s.ws.nspec, 1);
+  }
 }
 
 }  // namespace

@@ -99,22 +99,28 @@ TEST(FrequencyReader, ReadsEveryRealOutputAsExpected) {
     const bool raman = name.size() > 10 && name.ends_with(".raman.tsv");
     const std::string source = data + "/" + name.substr(0, name.size() - (raman ? 10 : 7));
     SCOPED_TRACE(name);
-    const FrequencyTable table = read_frequency_output(source, raman ? kRaman : kIr);
-    EXPECT_EQ(table_text(table.grid), read_all(entry.path().string()));
-    EXPECT_EQ(table.grid.row_count(), table.n_freq + 1);
+    // Small buffers put the ends of reads inside marker lines and the lines around them.
+    for (std::size_t buffer : {std::size_t{1} << 20, std::size_t{4096}, std::size_t{333}}) {
+      const FrequencyTable table = read_frequency_output(source, raman ? kRaman : kIr, buffer);
+      EXPECT_EQ(table_text(table.grid), read_all(entry.path().string())) << buffer;
+      EXPECT_EQ(table.grid.row_count(), table.n_freq + 1);
+    }
     ++compared;
   }
   EXPECT_EQ(compared, 14);
 }
 
 TEST(FrequencyReader, CountsMarkersAndRemembersTheirLines) {
-  const FrequencyTable table =
-      read_frequency_output(std::string(VIBSPEC_TESTDATA) + "/dvb_ir.g09.out", kIr);
-  EXPECT_EQ(table.n_freq, 54);
-  EXPECT_EQ(table.n_freq_set, 18);
-  ASSERT_EQ(table.pos_freq_set.size(), 19u);
-  EXPECT_EQ(table.pos_freq_set[1], 1522);
-  EXPECT_EQ(table.pos_freq_set[2], 1549);
+  for (std::size_t buffer : {std::size_t{1} << 20, std::size_t{100}}) {
+    const FrequencyTable table =
+        read_frequency_output(std::string(VIBSPEC_TESTDATA) + "/dvb_ir.g09.out", kIr, buffer);
+    EXPECT_EQ(table.n_freq, 54);
+    EXPECT_EQ(table.n_freq_set, 18);
+    ASSERT_EQ(table.pos_freq_set.size(), 19u);
+    EXPECT_EQ(table.pos_freq_set[1], 1522);
+    EXPECT_EQ(table.pos_freq_set[2], 1549);
+    EXPECT_EQ(table.pos_freq_set[18], 1981);
+  }
 }
 
 // Seven modes in blocks of three, three and one.
@@ -217,9 +223,9 @@ TEST(FrequencyReader, MatchesTheThreePassReaderOnRandomFiles) {
                                 "\t\r",
                                 " IR Inten    --  ***"};
   TempDir dir;
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 600; ++round) {
     std::string text;
-    const int lines = static_cast<int>(random() % 30);
+    const int lines = static_cast<int>(random() % 40);
     for (int i = 0; i < lines; ++i) {
       text += shapes[random() % std::size(shapes)];
       text += random() % 4 == 0 ? "\r\n" : "\n";
@@ -229,8 +235,10 @@ TEST(FrequencyReader, MatchesTheThreePassReaderOnRandomFiles) {
     const std::string path = dir.write("random.out", text);
     for (ImportKind kind : {kIr, kRaman}) {
       SCOPED_TRACE(text);
-      EXPECT_EQ(table_text(read_frequency_output(path, kind).grid),
-                table_text(reference_read(text, kind)));
+      const std::string expected = table_text(reference_read(text, kind));
+      const auto table = read_frequency_output(path, kind, 64 + random() % 64);
+      EXPECT_EQ(table_text(table.grid), expected);
+      EXPECT_EQ(table.pos_freq_set, read_frequency_output(path, kind).pos_freq_set);
     }
   }
 }

@@ -406,6 +406,16 @@ TEST(Synthesis, ZeroDataRangeGetsADefaultWidthAroundTheBand) {
   }
 }
 
+TEST(Synthesis, AFlatSpectrumStillGetsAPlotRange) {
+  // A homonuclear diatomic: its one mode has no IR intensity, so every sample is 0.
+  const Tables t{make_table(kIr, {{"4401.2", "0.0000"}}), TextGrid(1)};
+  const Spectra s = run_synthesis(input_for(t, Command::kImport1), Controls{}, nullptr);
+  EXPECT_EQ(s.dymin, 0);
+  EXPECT_EQ(s.dymax, 0);
+  EXPECT_EQ(s.gymin, -1);
+  EXPECT_EQ(s.gymax, 1);
+}
+
 TEST(Synthesis, FrequenciesOutOfOrderTakeTheRangeFromFirstAndLastRow) {
   const Tables t{make_table(kIr, {{"500", "1"}, {"100", "2"}, {"300", "3"}}), TextGrid(1)};
   const Spectra s = run_synthesis(input_for(t, Command::kImport1), controls_for("1", "1", "1"));
