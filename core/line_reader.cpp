@@ -128,6 +128,21 @@ void LineReader::make_current(std::size_t start, std::size_t stop) {
   ++line_number_;
 }
 
+void LineReader::pass_lines(std::size_t to) {
+  const long long skipped = count_lines(pos_, to);
+  const int known = static_cast<int>(std::min<long long>(skipped, kHistory + 1));
+  line_number_ += skipped - known;
+  std::size_t line_start = lines_before(to, known);
+  for (int k = 0; k < known; ++k) {
+    const void* feed = std::memchr(buffer_.data() + line_start, '\n', to - line_start);
+    const std::size_t line_stop =
+        static_cast<std::size_t>(static_cast<const char*>(feed) - buffer_.data());
+    make_current(line_start, line_stop);
+    line_start = line_stop + 1;
+  }
+  pos_ = to;
+}
+
 bool LineReader::skip_to(std::string_view prefix, std::string_view& line) {
   for (;;) {
     const std::string_view data(buffer_.data() + pos_, end_ - pos_);
@@ -156,20 +171,7 @@ bool LineReader::skip_to(std::string_view prefix, std::string_view& line) {
       const void* end_feed = std::memchr(buffer_.data() + at, '\n', end_ - at);
       if (end_feed == nullptr && !eof_) break;  // the line goes on past the buffer
       // Account for the skipped lines, then let the history show the lines before this one.
-      const long long skipped = count_lines(pos_, start);
-      if (skipped > 0) {
-        const int known = static_cast<int>(std::min<long long>(skipped, kHistory));
-        line_number_ += skipped - known;
-        std::size_t line_start = lines_before(start, known);
-        valid_ = skipped >= kHistory ? 0 : valid_;
-        for (int k = 0; k < known; ++k) {
-          const void* f = std::memchr(buffer_.data() + line_start, '\n', start - line_start);
-          const std::size_t line_stop =
-              static_cast<std::size_t>(static_cast<const char*>(f) - buffer_.data());
-          make_current(line_start, line_stop);
-          line_start = line_stop + 1;
-        }
-      }
+      pass_lines(start);
       const std::size_t stop =
           end_feed == nullptr
               ? end_
@@ -190,20 +192,8 @@ bool LineReader::skip_to(std::string_view prefix, std::string_view& line) {
     const void* last_feed =
         end_ > pos_ ? ::memrchr(buffer_.data() + pos_, '\n', end_ - pos_) : nullptr;
     if (last_feed != nullptr) {
-      const std::size_t next_start =
-          static_cast<std::size_t>(static_cast<const char*>(last_feed) - buffer_.data()) + 1;
-      const long long skipped = count_lines(pos_, next_start);
-      const int known = static_cast<int>(std::min<long long>(skipped, kHistory + 1));
-      line_number_ += skipped - known;
-      std::size_t line_start = lines_before(next_start, known);
-      for (int k = 0; k < known; ++k) {
-        const void* f = std::memchr(buffer_.data() + line_start, '\n', next_start - line_start);
-        const std::size_t line_stop =
-            static_cast<std::size_t>(static_cast<const char*>(f) - buffer_.data());
-        make_current(line_start, line_stop);
-        line_start = line_stop + 1;
-      }
-      pos_ = next_start;
+      pass_lines(static_cast<std::size_t>(static_cast<const char*>(last_feed) - buffer_.data()) +
+                 1);
     }
     refill();
   }

@@ -40,6 +40,9 @@ class LineReader {
   // Counts the line feeds in [from, to).
   long long count_lines(std::size_t from, std::size_t to) const;
   void make_current(std::size_t start, std::size_t stop);
+  // Moves past the lines from the read position up to the line start `to`, counting them and
+  // remembering the last few as if each had been read.
+  void pass_lines(std::size_t to);
 
   struct Span {
     std::size_t offset = 0;

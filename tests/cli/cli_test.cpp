@@ -17,11 +17,6 @@ using testing::TempDir;
 
 const std::string kData = VIBSPEC_TESTDATA;
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 struct BatchRun {
   int code;
   std::string out;
@@ -44,7 +39,7 @@ TEST(BatchTable, PrintsTheExpectedTableOfEveryRealOutput) {
     const BatchRun r = run({"table", "--kind", raman ? "raman" : "ir",
                             kData + "/" + name.substr(0, name.size() - (raman ? 10 : 7))});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, read_all(entry.path().string()));
+    EXPECT_EQ(r.out, testing::read_file(entry.path().string()));
     ++compared;
   }
   EXPECT_EQ(compared, 14);
@@ -113,7 +108,8 @@ TEST(BatchReport, ReproducesTheReferenceReportOfTwoDivinylbenzeneRuns) {
   EXPECT_EQ(r.err, "Task Completed!\nTask Completed!\n");
 
   const auto got = report_lines(r.out);
-  const auto want = report_lines(read_all(kData + "/expected/report.dvb_ir.g09+g16.default.txt"));
+  const auto want =
+      report_lines(testing::read_file(kData + "/expected/report.dvb_ir.g09+g16.default.txt"));
   ASSERT_EQ(got.size(), want.size());
   // Sample lines run from line 6 to the first empty line; everything else must match exactly.
   std::size_t end_of_samples = 5;
@@ -147,7 +143,7 @@ TEST(BatchReport, AnErrorWritesNoReport) {
       run({"report", "--kind", "ir", kData + "/dvb_ir.g09.out", "--factor1", "x", "-o", out});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("'x' is not a valid floating point value"), std::string::npos) << r.err;
-  EXPECT_EQ(read_all(out), "previous report\r\n");
+  EXPECT_EQ(testing::read_file(out), "previous report\r\n");
   const BatchRun to_stdout =
       run({"report", "--kind", "ir", kData + "/dvb_ir.g09.out", "--factor2", "--"});
   EXPECT_EQ(to_stdout.out, "");
@@ -159,7 +155,7 @@ TEST(BatchPlot, WritesThePictureOfTheView) {
       run({"plot", "--kind", "ir", kData + "/dvb_ir.g09.out", kData + "/dvb_ir.g16.out", "--png",
            dir.file("p.png"), "--size", "500x200"});
   ASSERT_EQ(r.code, 0) << r.err;
-  const std::string png = read_all(dir.file("p.png"));
+  const std::string png = testing::read_file(dir.file("p.png"));
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
   // Width and height stand big-endian in the IHDR chunk.

@@ -19,13 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 class AtomicFileTest : public ::testing::Test {
  protected:
   std::size_t entries() const {
@@ -55,7 +48,7 @@ TEST_F(AtomicFileTest, CommitWritesEveryByteThroughAndPastTheBuffer) {
   expected += '\n';
   EXPECT_FALSE(fs::exists(target_));
   file.commit();
-  EXPECT_EQ(read_bytes(target_), expected);
+  EXPECT_EQ(testing::read_file(target_), expected);
   EXPECT_EQ(entries(), 1u);
 }
 
@@ -65,10 +58,10 @@ TEST_F(AtomicFileTest, ReplacesAnExistingFileKeepingItsPermissions) {
   {
     AtomicFile file(target_.string());
     file.write("new");
-    EXPECT_EQ(read_bytes(target_), "old");
+    EXPECT_EQ(testing::read_file(target_), "old");
     file.commit();
   }
-  EXPECT_EQ(read_bytes(target_), "new");
+  EXPECT_EQ(testing::read_file(target_), "new");
   EXPECT_EQ(fs::status(target_).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
@@ -91,7 +84,7 @@ TEST_F(AtomicFileTest, WithoutCommitNothingChangesAndNoTemporaryFileStays) {
     AtomicFile file(target_.string());
     file.write(std::string(5 << 20, 'x'));  // flushed to the temporary file
   }
-  EXPECT_EQ(read_bytes(target_), "old");
+  EXPECT_EQ(testing::read_file(target_), "old");
   EXPECT_EQ(entries(), 1u);
 }
 
@@ -103,7 +96,7 @@ TEST_F(AtomicFileTest, LinkStaysALinkToTheReplacedFile) {
   file.write("new");
   file.commit();
   EXPECT_TRUE(fs::is_symlink(target_));
-  EXPECT_EQ(read_bytes(dir_ / "real" / "report.txt"), "new");
+  EXPECT_EQ(testing::read_file(dir_ / "real" / "report.txt"), "new");
 }
 
 TEST_F(AtomicFileTest, DeviceIsWrittenIntoNotReplaced) {

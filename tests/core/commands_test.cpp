@@ -21,11 +21,6 @@ using testing::TempDir;
 
 const std::string kData = VIBSPEC_TESTDATA;
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // A workspace started in a temporary directory, with the dialogs, controls and both surfaces.
 class Session {
  public:
@@ -64,7 +59,7 @@ TEST(ImportCommand, FillsSlotsInOrderAndDrawsOnBothSurfaces) {
   EXPECT_EQ(s.ws.gwidth, 1047);  // the view is drawn last
   EXPECT_EQ(s.dialogs.messages, std::vector<std::string>{"Task Completed!"});
   EXPECT_EQ(s.dialogs.initial_dirs, std::vector<std::string>{s.dir.path()});
-  EXPECT_EQ(read_all(s.dir.file("dirinfo")), kData + "\r\n");
+  EXPECT_EQ(testing::read_file(s.dir.file("dirinfo")), kData + "\r\n");
 
   s.import(kIr, kData + "/dvb_ir.g16.out");
   EXPECT_EQ(s.ws.nspec, 2);
@@ -217,7 +212,7 @@ TEST(SaveCommand, RefusesWithoutDataAndWritesWithIt) {
   s.dialogs.save_answers.push_back(s.dir.file("reports/out.txt"));
   save_command(s.ctx);
   EXPECT_EQ(s.ws.dirinfo, s.dir.file("reports"));
-  EXPECT_EQ(read_all(s.dir.file("reports/out.txt")).substr(0, 56),
+  EXPECT_EQ(testing::read_file(s.dir.file("reports/out.txt")).substr(0, 56),
             "Calculated using the following two Gaussian log files.\r\n");
   s.dialogs.open_answers.push_back(std::nullopt);
   import_command(s.ctx, kIr);

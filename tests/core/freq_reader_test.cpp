@@ -30,13 +30,6 @@ std::string table_text(const TextGrid& grid) {
   return out;
 }
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The reader as first written: a count pass, a position pass and one pass per block, each
 // opening the file again. Kept here as the reference the streaming reader must match.
 TextGrid reference_read(const std::string& text, ImportKind kind) {
@@ -102,7 +95,7 @@ TEST(FrequencyReader, ReadsEveryRealOutputAsExpected) {
     // Small buffers put the ends of reads inside marker lines and the lines around them.
     for (std::size_t buffer : {std::size_t{1} << 20, std::size_t{4096}, std::size_t{333}}) {
       const FrequencyTable table = read_frequency_output(source, raman ? kRaman : kIr, buffer);
-      EXPECT_EQ(table_text(table.grid), read_all(entry.path().string())) << buffer;
+      EXPECT_EQ(table_text(table.grid), testing::read_file(entry.path().string())) << buffer;
       EXPECT_EQ(table.grid.row_count(), table.n_freq + 1);
     }
     ++compared;

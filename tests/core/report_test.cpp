@@ -27,13 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 void write_bytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -95,7 +88,7 @@ class ReportTest : public ::testing::Test {
  protected:
   std::string save() {
     write_report(target_.string(), ws_, controls_, nullptr);
-    return read_bytes(target_);
+    return testing::read_file(target_);
   }
 
   testing::TempDir temp_;
@@ -295,7 +288,7 @@ TEST_F(ReportTest, FailedSaveKeepsTheExistingReport) {
     expect_io_error("/dev/full");
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
   }
-  EXPECT_EQ(read_bytes(target_), old_report);
+  EXPECT_EQ(testing::read_file(target_), old_report);
   EXPECT_EQ(names_in(dir_), (std::vector<std::string>{"report.txt", "sub"}));
 }
 
@@ -331,7 +324,7 @@ TEST_F(ReportTest, MalformedWeightWritesNothing) {
       EXPECT_THROW(write_report(target_.string(), ws_, controls_, nullptr), FloatError);
     }
     EXPECT_THROW(write_report(existing.string(), ws_, controls_, nullptr), AppError);
-    EXPECT_EQ(read_bytes(existing), "kept\r\n");
+    EXPECT_EQ(testing::read_file(existing), "kept\r\n");
     EXPECT_EQ(names_in(dir_), std::vector<std::string>{"existing.txt"});
   }
 }
@@ -357,14 +350,14 @@ TEST_F(ReportTest, CancelLeavesTargetAndNoTemporaryFile) {
     EXPECT_EQ(never.fractions,
               (std::vector<double>{0, 65536 / 200001.0, 131072 / 200001.0, 196608 / 200001.0, 1}));
   }
-  const std::string first = read_bytes(target_);
+  const std::string first = testing::read_file(target_);
   set_grid(ws_, 0, 0.01, 200001);
   for (int cancel_at : {1, 3, 5}) {
     SCOPED_TRACE(cancel_at);
     ScriptedProgress progress(cancel_at);
     EXPECT_THROW(write_report(target_.string(), ws_, controls_, &progress), CancelledError);
     EXPECT_EQ(progress.fractions.size(), static_cast<std::size_t>(cancel_at));
-    EXPECT_TRUE(read_bytes(target_) == first);
+    EXPECT_TRUE(testing::read_file(target_) == first);
     EXPECT_EQ(names_in(dir_), std::vector<std::string>{"report.txt"});
   }
 }

@@ -27,11 +27,6 @@ class InDirectory {
   std::filesystem::path saved_;
 };
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(WorkspaceStartup, ReadsTheFirstLineOfTheDirectoryMemory) {
   TempDir dir;
   std::filesystem::create_directory(dir.file("data"));
@@ -148,7 +143,7 @@ TEST(RememberDirectory, WritesTheMemoryAndFollowsWithTheCurrentDirectory) {
   EXPECT_EQ(ws.dirinfo, ws.dirinfo0 + "/data");
   EXPECT_EQ(initial_directory(ws), ws.dirinfo0 + "/data");
   EXPECT_EQ(std::filesystem::current_path().string(), ws.dirinfo0 + "/data");
-  EXPECT_EQ(read_all(ws.dirinfo0 + "/dirinfo"), ws.dirinfo0 + "/data\r\n");
+  EXPECT_EQ(testing::read_file(ws.dirinfo0 + "/dirinfo"), ws.dirinfo0 + "/data\r\n");
   EXPECT_TRUE(dialogs.messages.empty());
 
   // The next start reads it back.
