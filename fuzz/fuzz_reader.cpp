@@ -24,9 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (file == nullptr) return 0;
   std::fwrite(data, 1, size, file);
   std::fclose(file);
+  // A small read buffer makes every input cross read boundaries, and keeps each run cheap.
+  const std::size_t buffer = 64 + (size > 0 ? data[0] : 0) * 16;
   for (vibspec::ImportKind kind : {vibspec::kIr, vibspec::kRaman}) {
     try {
-      const vibspec::FrequencyTable table = vibspec::read_frequency_output(scratch_path(), kind);
+      const vibspec::FrequencyTable table =
+          vibspec::read_frequency_output(scratch_path(), kind, buffer);
       if (table.n_freq_set < 1 || table.grid.row_count() != table.n_freq + 1) std::abort();
       if (table.grid.cell(0, 0) != "No.") std::abort();
     } catch (const vibspec::IoError&) {
