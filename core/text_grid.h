@@ -40,7 +40,16 @@ class TextGrid {
   static constexpr std::size_t kChunkRows = 256;
   Row& at(std::size_t row) const { return chunks_[row / kChunkRows][row % kChunkRows]; }
 
-  std::vector<std::unique_ptr<Row[]>> chunks_;
+  // A chunk that goes back to a small shared store when its table lets go of it, so that the
+  // next table read (a re-read of slot 2, an import after Reset All) finds its memory ready
+  // instead of asking the system for fresh pages.
+  struct ChunkReturn {
+    void operator()(Row* rows) const;
+  };
+  using Chunk = std::unique_ptr<Row[], ChunkReturn>;
+  static Chunk new_chunk();
+
+  std::vector<Chunk> chunks_;
   std::size_t rows_ = 0;
 };
 
