@@ -18,6 +18,8 @@ constexpr const char* kTaskCompleted = "Task Completed!";
 
 // Draws the freshly computed spectra on the main window's surface, then on the view's.
 void draw_both(CommandContext& ctx, const Spectra& spectra, std::int32_t nspec, bool clipping) {
+  // Refused whether or not a surface is there, so the batch command fails where a window would.
+  if (!spectra.x_calc.empty()) check_plot_range(spectra, ctx.ws.separator);
   PlotMap map;
   bool drawn = false;
   for (PlotSurface* surface : {ctx.main_surface, ctx.view_surface}) {

@@ -49,18 +49,6 @@ bool finite_range(const Spectra& s) {
          std::isfinite(s.gymax);
 }
 
-void check_range(const Spectra& s) {
-  if (s.gxmin == s.gxmax) {
-    throw FloatError("The plot range is empty: Xmin equals Xmax (" + number_to_text(s.gxmin, '.') +
-                     ")");
-  }
-  if (s.gymin == s.gymax) {
-    throw FloatError("The plot range is empty: the lowest and the highest value to plot are both " +
-                     number_to_text(s.gymin, '.'));
-  }
-  if (!finite_range(s)) throw FloatError("The plot range is not finite");
-}
-
 struct Trace {
   const std::vector<double>* y;
   Rgb colour;
@@ -388,6 +376,18 @@ void draw_fast(PlotSurface& surface, const PlotMap& map, const double* x, const 
 
 }  // namespace
 
+void check_plot_range(const Spectra& s, char separator) {
+  if (s.gxmin == s.gxmax) {
+    throw FloatError("The plot range is empty: Xmin equals Xmax (" +
+                     number_to_text(s.gxmin, separator) + ")");
+  }
+  if (s.gymin == s.gymax) {
+    throw FloatError("The plot range is empty: the lowest and the highest value to plot are both " +
+                     number_to_text(s.gymin, separator));
+  }
+  if (!finite_range(s)) throw FloatError("The plot range is not finite");
+}
+
 std::int32_t fx(const PlotMap& map, double x) {
   return to_pixel(round_even(scale(map.gwidth, x, map.gxmin, map.gxmax)));
 }
@@ -424,7 +424,7 @@ PlotMap clear_plot(PlotSurface& surface, const Spectra& spectra) {
 PlotMap draw_plot(PlotSurface& surface, const Spectra& spectra, std::int32_t nspec, bool clipping,
                   DrawMode mode) {
   const std::vector<double>& x = spectra.x_calc;
-  if (!x.empty()) check_range(spectra);
+  if (!x.empty()) check_plot_range(spectra);
   const PlotMap map = clear_plot(surface, spectra);
   if (x.empty()) return map;
 

@@ -35,6 +35,10 @@ enum class DrawMode {
   kFast,
 };
 
+// Refuses with FloatError a plot range that is empty (Xmin equal to Xmax, or a flat y range) or
+// not finite: no trace can be drawn over it.
+void check_plot_range(const Spectra& spectra, char separator = '.');
+
 // Paints the whole surface white, also when the plot range is empty. Never fails. Returns the
 // mapping used (the surface's size and the plot range).
 PlotMap clear_plot(PlotSurface& surface, const Spectra& spectra);

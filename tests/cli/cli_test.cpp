@@ -144,6 +144,14 @@ TEST(BatchReport, AnErrorWritesNoReport) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("'x' is not a valid floating point value"), std::string::npos) << r.err;
   EXPECT_EQ(testing::read_file(out), "previous report\r\n");
+  // An empty x range fails as Update does in the window, even with no picture asked for.
+  const BatchRun empty_range = run({"report", "--kind", "ir", kData + "/dvb_ir.g09.out", "--xmin",
+                                    "1500", "--xmax", "1500", "-o", out});
+  EXPECT_EQ(empty_range.code, 1);
+  EXPECT_NE(empty_range.err.find("The plot range is empty: Xmin equals Xmax (1500)"),
+            std::string::npos)
+      << empty_range.err;
+  EXPECT_EQ(testing::read_file(out), "previous report\r\n");
   const BatchRun to_stdout =
       run({"report", "--kind", "ir", kData + "/dvb_ir.g09.out", "--factor2", "--"});
   EXPECT_EQ(to_stdout.out, "");
