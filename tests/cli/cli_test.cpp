@@ -75,28 +75,27 @@ TEST(BatchTable, ErrorsAndUsage) {
   }
 }
 
+// The pieces of text between separators; n separators give n + 1 pieces.
+std::vector<std::string> split(const std::string& text, const std::string& separator) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (auto at = text.find(separator); at != std::string::npos; at = text.find(separator, start)) {
+    pieces.push_back(text.substr(start, at - start));
+    start = at + separator.size();
+  }
+  pieces.push_back(text.substr(start));
+  return pieces;
+}
+
 // Splits a report into lines at CR LF; the last line ends with CR LF too.
 std::vector<std::string> report_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (auto end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", start)) {
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  EXPECT_EQ(start, text.size()) << "the report does not end with CR LF";
+  std::vector<std::string> lines = split(text, "\r\n");
+  EXPECT_EQ(lines.back(), "") << "the report does not end with CR LF";
+  lines.pop_back();
   return lines;
 }
 
-std::vector<std::string> split_tabs(const std::string& line) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (auto tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', start)) {
-    fields.push_back(line.substr(start, tab - start));
-    start = tab + 1;
-  }
-  fields.push_back(line.substr(start));
-  return fields;
-}
+std::vector<std::string> split_tabs(const std::string& line) { return split(line, "\t"); }
 
 TEST(BatchReport, ReproducesTheReferenceReportOfTwoDivinylbenzeneRuns) {
   // Run where the outputs are, so that the report names them as given.
