@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tests/fakes/temp_dir.h"
+#include "tests/fakes/test_data.h"
 
 namespace vibspec {
 namespace {
@@ -30,6 +31,7 @@ BatchRun run(const std::vector<std::string>& args) {
 }
 
 TEST(BatchTable, PrintsTheExpectedTableOfEveryRealOutput) {
+  VIBSPEC_NEEDS_REAL_OUTPUTS();
   int compared = 0;
   for (const auto& entry : std::filesystem::directory_iterator(kData + "/expected")) {
     const std::string name = entry.path().filename().string();
@@ -98,6 +100,7 @@ std::vector<std::string> report_lines(const std::string& text) {
 std::vector<std::string> split_tabs(const std::string& line) { return split(line, "\t"); }
 
 TEST(BatchReport, ReproducesTheReferenceReportOfTwoDivinylbenzeneRuns) {
+  VIBSPEC_NEEDS_REAL_OUTPUTS();
   // Run where the outputs are, so that the report names them as given.
   const auto saved = std::filesystem::current_path();
   std::filesystem::current_path(kData);
@@ -136,6 +139,7 @@ TEST(BatchReport, ReproducesTheReferenceReportOfTwoDivinylbenzeneRuns) {
 }
 
 TEST(BatchReport, AnErrorWritesNoReport) {
+  VIBSPEC_NEEDS_REAL_OUTPUTS();
   TempDir dir;
   const std::string out = dir.write("old.txt", "previous report\r\n");
   const BatchRun r =
@@ -157,6 +161,7 @@ TEST(BatchReport, AnErrorWritesNoReport) {
 }
 
 TEST(BatchPlot, WritesThePictureOfTheView) {
+  VIBSPEC_NEEDS_REAL_OUTPUTS();
   TempDir dir;
   const BatchRun r =
       run({"plot", "--kind", "ir", kData + "/dvb_ir.g09.out", kData + "/dvb_ir.g16.out", "--png",

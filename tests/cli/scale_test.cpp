@@ -13,6 +13,7 @@
 #include "cli/batch.h"
 #include "tests/fakes/output_generator.h"
 #include "tests/fakes/temp_dir.h"
+#include "tests/fakes/test_data.h"
 
 namespace vibspec {
 namespace {
@@ -41,6 +42,7 @@ int batch(const std::vector<std::string>& args) {
 }
 
 TEST(Scale, TenMillionSamplesThroughImportUpdateSaveAndTheViewStayWithinTwoSetsOfArrays) {
+  VIBSPEC_NEEDS_REAL_OUTPUTS();
   TempDir dir;
   const std::string data = VIBSPEC_TESTDATA;
   const ChildResult r = in_child([&] {

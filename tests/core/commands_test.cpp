@@ -11,6 +11,7 @@
 #include "tests/fakes/fake_dialogs.h"
 #include "tests/fakes/recording_surface.h"
 #include "tests/fakes/temp_dir.h"
+#include "tests/fakes/test_data.h"
 
 namespace vibspec {
 namespace {
@@ -45,6 +46,7 @@ class Session {
 };
 
 TEST(ImportCommand, FillsSlotsInOrderAndDrawsOnBothSurfaces) {
+  VIBSPEC_NEEDS_REAL_OUTPUTS();
   Session s;
   s.import(kIr, kData + "/dvb_ir.g09.out");
   EXPECT_EQ(s.ws.nspec, 1);
@@ -79,6 +81,7 @@ TEST(ImportCommand, FillsSlotsInOrderAndDrawsOnBothSurfaces) {
 }
 
 TEST(ImportCommand, RefusedOrCancelledChangesNothing) {
+  VIBSPEC_NEEDS_REAL_OUTPUTS();
   Session s;
   s.import(kIr, std::nullopt);  // cancelled
   EXPECT_EQ(s.ws.nspec, 0);
@@ -97,6 +100,7 @@ TEST(ImportCommand, RefusedOrCancelledChangesNothing) {
 }
 
 TEST(ImportCommand, AFailedImportLeavesTheWorkspaceAsItWas) {
+  VIBSPEC_NEEDS_REAL_OUTPUTS();
   Session s;
   s.import(kIr, kData + "/dvb_ir.g09.out");
   const Workspace before = s.ws;
@@ -143,6 +147,7 @@ TEST(ImportCommand, AFailedImportLeavesTheWorkspaceAsItWas) {
 }
 
 TEST(RedrawCommand, NarrowedRangeKeepsTheGrid) {
+  VIBSPEC_NEEDS_REAL_OUTPUTS();
   Session s;
   s.import(kIr, kData + "/dvb_ir.g09.out");
   s.import(kIr, kData + "/dvb_ir.g16.out");
@@ -168,6 +173,7 @@ TEST(RedrawCommand, NarrowedRangeKeepsTheGrid) {
 }
 
 TEST(ResetAll, EmptiesSlotsTablesAndSamplesAndClearsTheMainPlotOnly) {
+  VIBSPEC_NEEDS_REAL_OUTPUTS();
   Session s;
   s.import(kIr, kData + "/dvb_ir.g09.out");
   s.import(kIr, kData + "/meoh.g09.log");  // 12 modes into slot 2
@@ -202,6 +208,7 @@ TEST(ResetAll, BeforeAnyImportClearsWithoutError) {
 }
 
 TEST(SaveCommand, RefusesWithoutDataAndWritesWithIt) {
+  VIBSPEC_NEEDS_REAL_OUTPUTS();
   Session s;
   save_command(s.ctx);
   EXPECT_EQ(s.dialogs.messages, std::vector<std::string>{"Error!! No data imported yet!!"});
@@ -220,6 +227,7 @@ TEST(SaveCommand, RefusesWithoutDataAndWritesWithIt) {
 }
 
 TEST(Commands, EveryCommandStillWorksAfterEveryKindOfFailure) {
+  VIBSPEC_NEEDS_REAL_OUTPUTS();
   struct Failure {
     const char* name;
     std::function<void(Session&)> fail;

@@ -65,8 +65,8 @@ TEST(WidthHandlers, AboveTheLimitShowsTheMessageAndKeepsTheWidth) {
     SCOPED_TRACE(c.spin);
     Controls controls;
     FakeDialogs dialogs;
-    controls.broadening_factor = "3";
-    controls.broadening_lztn = "4";
+    controls.broadening_factor = "3.5";
+    controls.broadening_lztn = "4.5";
     (c.lorentz ? controls.SpinEdit5 : controls.SpinEdit1).text = c.spin;
     if (c.lorentz) {
       SpinEdit5Change(controls, dialogs, '.');
@@ -74,8 +74,8 @@ TEST(WidthHandlers, AboveTheLimitShowsTheMessageAndKeepsTheWidth) {
       SpinEdit1Change(controls, dialogs, '.');
     }
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
-    EXPECT_EQ(controls.broadening_factor, "3");
-    EXPECT_EQ(controls.broadening_lztn, "4");
+    EXPECT_EQ(controls.broadening_factor, "3.5");
+    EXPECT_EQ(controls.broadening_lztn, "4.5");
   }
 }
 

@@ -70,7 +70,7 @@ TEST(Decode, SplitsLongLinesCompletely) {
   for (int n : {100, 101, 200, 1000}) {
     SCOPED_TRACE(n);
     std::string line;
-    for (int i = 1; i <= n; ++i) line += " " + std::to_string(i);
+    for (int i = 1; i <= n; ++i) line.append(" ").append(std::to_string(i));
     std::vector<std::string> strcode;
     ASSERT_EQ(decode(line, strcode), n);
     EXPECT_EQ(strcode[1], "1");

@@ -12,6 +12,7 @@
 #include "core/decode.h"
 #include "core/errors.h"
 #include "tests/fakes/temp_dir.h"
+#include "tests/fakes/test_data.h"
 
 namespace vibspec {
 namespace {
@@ -84,6 +85,7 @@ TextGrid reference_read(const std::string& text, ImportKind kind) {
 }
 
 TEST(FrequencyReader, ReadsEveryRealOutputAsExpected) {
+  VIBSPEC_NEEDS_REAL_OUTPUTS();
   const std::string data = VIBSPEC_TESTDATA;
   int compared = 0;
   for (const auto& entry : std::filesystem::directory_iterator(data + "/expected")) {
@@ -104,6 +106,7 @@ TEST(FrequencyReader, ReadsEveryRealOutputAsExpected) {
 }
 
 TEST(FrequencyReader, CountsMarkersAndRemembersTheirLines) {
+  VIBSPEC_NEEDS_REAL_OUTPUTS();
   for (std::size_t buffer : {std::size_t{1} << 20, std::size_t{100}}) {
     const FrequencyTable table =
         read_frequency_output(std::string(VIBSPEC_TESTDATA) + "/dvb_ir.g09.out", kIr, buffer);
@@ -239,7 +242,7 @@ TEST(FrequencyReader, MatchesTheThreePassReaderOnRandomFiles) {
 TEST(FrequencyReader, ReadsHugeLinesAndLongBlocks) {
   TempDir dir;
   std::string values;
-  for (int i = 1; i <= 200; ++i) values += " " + std::to_string(i) + ".5";
+  for (int i = 1; i <= 200; ++i) values.append(" ").append(std::to_string(i)).append(".5");
   std::string text = " Frequencies --" + values + "\n b --" + values + "\n c --" + values +
                      "\n IR Inten    --" + values + "\n";
   text = std::string(1 << 20, 'x') + "\n" + text + std::string(3 << 20, ' ') + "y\n";

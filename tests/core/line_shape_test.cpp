@@ -24,8 +24,9 @@ void expect_near_relative(double actual, double expected, double tolerance = 1e-
   EXPECT_NEAR(actual, expected, std::fabs(expected) * tolerance) << actual << " vs " << expected;
 }
 
-Controls shape_controls(const char* sigma, const char* sigma2, const char* selection,
-                        const char* gauss = "50", const char* lorentz = "50") {
+Controls shape_controls(const std::string& sigma, const std::string& sigma2,
+                        const std::string& selection, const std::string& gauss = "50",
+                        const std::string& lorentz = "50") {
   Controls c;
   c.broadening_factor = sigma;
   c.broadening_lztn = sigma2;
@@ -47,7 +48,7 @@ TEST(Gaus, HeightsAtAndNearTheCentre) {
       {"Gauss at the centre grows with sigma", shape_controls("2", "1", "0"), 0, gauss2},
       {"Lorentz at the centre, fwhm 2", shape_controls("1", "2", "1"), 0, 1 / kPi},
       {"mixed 50/50 is the mean", shape_controls("2", "2", "2"), 0, (gauss2 + 1 / kPi) / 2},
-      {"start-up: Lorentz, fwhm 1", Controls{}, 0, 2 / kPi},
+      {"start-up: Lorentz, fwhm 1", shape_controls("1", "1", "1"), 0, 2 / kPi},
       {"Gauss one sigma out", shape_controls("2", "1", "0"), 2, std::exp(-0.5) * gauss2},
       {"Lorentz at half maximum", shape_controls("1", "2", "1"), 1, 0.5 / kPi},
       {"Lorentz far out", shape_controls("1", "2", "1"), 1000, (1 / kPi) / (1e6 + 1)},
@@ -80,7 +81,7 @@ TEST(Gaus, FullSharesGiveThePureShapesExactly) {
 TEST(Gaus, ReadsTheControlsAtEveryCallWithTheLocaleSeparator) {
   Controls c = shape_controls("1,5", "1", "0");
   expect_near_relative(gaus(0, 0, c, ','), 1.5 / std::sqrt(2 * kPi));
-  c.function_selection.text = "1";
+  c.function_selection.text = "01";  // read as 1
   c.broadening_lztn = "0,5";
   expect_near_relative(gaus(0, 0, c, ','), 4 / kPi);
 }

@@ -77,8 +77,11 @@ SynthesisInput input_for(const Tables& t, Command run, char separator = '.') {
                         separator};
 }
 
-Controls controls_for(const char* selection, const char* sigma, const char* sigma2,
-                      const char* npoints = "6000") {
+// The controls as the main window starts.
+const Controls kStartUp;
+
+Controls controls_for(const std::string& selection, const std::string& sigma,
+                      const std::string& sigma2, const std::string& npoints = "6000") {
   Controls c;
   c.function_selection.text = selection;
   c.broadening_factor = sigma;
@@ -283,7 +286,7 @@ TEST(Synthesis, FastPathGivesThePlainLoopsBits) {
 TEST(Synthesis, ImportLaysOutTheGridAndThePlotRange) {
   const Tables t{make_table(kIr, {{"200", "10"}, {"450", "30"}, {"700", "20"}}), TextGrid(1)};
   SynthesisTexts texts;
-  const Spectra s = run_synthesis(input_for(t, Command::kImport1), Controls{}, &texts);
+  const Spectra s = run_synthesis(input_for(t, Command::kImport1), kStartUp, &texts);
   EXPECT_EQ(s.dxmin, 150);
   EXPECT_EQ(s.dxmax, 750);
   EXPECT_EQ(texts.Xmin, "141");
@@ -310,7 +313,7 @@ TEST(Synthesis, ImportLaysOutTheGridAndThePlotRange) {
 TEST(Synthesis, SecondImportSpansBothTablesAndFormsTheDifference) {
   const Tables t{make_table(kIr, {{"500", "10"}, {"1000", "30"}, {"1500", "20"}}),
                  make_table(kIr, {{"300", "5"}, {"1000", "40"}, {"1800", "7"}})};
-  const Spectra s = run_synthesis(input_for(t, Command::kImport2), Controls{});
+  const Spectra s = run_synthesis(input_for(t, Command::kImport2), kStartUp);
   EXPECT_EQ(s.dxmin, 150);
   EXPECT_EQ(s.dxmax, 1950);
   bool any = false;
@@ -338,7 +341,7 @@ TEST(Synthesis, RedrawOfOneSpectrumLeavesSpectrum2AtZero) {
 
 TEST(Synthesis, RedrawOverANarrowerRangeKeepsTheSamples) {
   const Tables t{make_table(kIr, {{"200", "10"}, {"450", "30"}, {"700", "20"}}), TextGrid(1)};
-  const Spectra imported = run_synthesis(input_for(t, Command::kImport1), Controls{});
+  const Spectra imported = run_synthesis(input_for(t, Command::kImport1), kStartUp);
   Controls c;
   c.Xmin = "450";  // exactly x_calc[10000], the peak: not strictly inside, so not considered
   c.Xmax = "600";
@@ -396,7 +399,7 @@ TEST(Synthesis, ZeroDataRangeGetsADefaultWidthAroundTheBand) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.xmin);
     SynthesisTexts texts;
-    const Spectra s = run_synthesis(input_for(c.tables, c.run, c.separator), Controls{}, &texts);
+    const Spectra s = run_synthesis(input_for(c.tables, c.run, c.separator), kStartUp, &texts);
     EXPECT_EQ(texts.Xmin, c.xmin);
     EXPECT_EQ(texts.Xmax, c.xmax);
     EXPECT_NEAR(s.dxmax - s.dxmin, 120, 1e-9);
@@ -409,7 +412,7 @@ TEST(Synthesis, ZeroDataRangeGetsADefaultWidthAroundTheBand) {
 TEST(Synthesis, AFlatSpectrumStillGetsAPlotRange) {
   // A homonuclear diatomic: its one mode has no IR intensity, so every sample is 0.
   const Tables t{make_table(kIr, {{"4401.2", "0.0000"}}), TextGrid(1)};
-  const Spectra s = run_synthesis(input_for(t, Command::kImport1), Controls{}, nullptr);
+  const Spectra s = run_synthesis(input_for(t, Command::kImport1), kStartUp, nullptr);
   EXPECT_EQ(s.dymin, 0);
   EXPECT_EQ(s.dymax, 0);
   EXPECT_EQ(s.gymin, -1);
@@ -578,8 +581,8 @@ TEST(Synthesis, ErrorsNameTheFirstFaultMet) {
        "Floating point overflow in the Gaussian exponent: the width broadening_factor is too small "
        "for the distance from a band"},
       {"selector outside the shapes", t, Command::kImport1,
-       [](Controls& c) { c.function_selection.text = "3"; }, Kind::kOther,
-       "function_selection: 3 is no line shape (0 Gauss, 1 Lorentz, 2 mixed)"},
+       [](Controls& c) { c.function_selection.text = "33"; }, Kind::kOther,
+       "function_selection: 33 is no line shape (0 Gauss, 1 Lorentz, 2 mixed)"},
       {"Edit1", t, Command::kImport2, [](Controls& c) { c.Edit1 = "1.0.0"; }, Kind::kConversion,
        "Edit1: '1.0.0'" + nan},
       {"Edit2", t, Command::kRedraw2, [](Controls& c) { c.Edit2 = ""; }, Kind::kConversion,
@@ -587,7 +590,7 @@ TEST(Synthesis, ErrorsNameTheFirstFaultMet) {
       {"Edit1 after the cells of the first band of table 2",
        {t.table1, with_cell(t.table2, 5, 1, "w")},
        Command::kImport2,
-       [](Controls& c) { c.Edit1 = "e"; },
+       [](Controls& c) { c.Edit1 = "e1"; },
        Kind::kConversion,
        "table 2, row 1, IR Inten: 'w'" + nan},
       {"Xmin", t, Command::kRedraw2, [](Controls& c) { c.Xmin = "abc"; }, Kind::kConversion,

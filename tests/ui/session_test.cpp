@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fakes/test_data.h"
 #include "tests/ui/windows_fixture.h"
 #include "ui/paint_box.h"
 #include "ui/spin_edit.h"
@@ -39,6 +40,13 @@ class SessionTest : public QObject {
 namespace {
 
 const QString kTestdata = QStringLiteral(VIBSPEC_TESTDATA);
+
+// Skips the current slot when the real outputs are not beside the repository.
+#define NEEDS_REAL_OUTPUTS()                                                            \
+  do {                                                                                  \
+    if (vibspec::testing::real_outputs().empty())                                       \
+      QSKIP(qPrintable(QString::fromStdString(vibspec::testing::no_real_outputs_reason()))); \
+  } while (false)
 const QString kDone = QStringLiteral("Task Completed!");
 
 std::string dataFile(const char* name) {
@@ -115,6 +123,7 @@ class CancellingProgress : public vibspec::Progress {
 }  // namespace
 
 void SessionTest::wholeSession() {
+  NEEDS_REAL_OUTPUTS();
   Windows w;
   w.form1.show();
   QVERIFY(QTest::qWaitForWindowExposed(&w.form1));
@@ -206,6 +215,7 @@ void SessionTest::wholeSession() {
 }
 
 void SessionTest::viewRedrawDrawsOverExactlyTheViewsSize() {
+  NEEDS_REAL_OUTPUTS();
   Windows w;
   w.form1.show();
   importIr(w, "dvb_ir.g09.out");
@@ -236,6 +246,7 @@ void SessionTest::viewRedrawDrawsOverExactlyTheViewsSize() {
 }
 
 void SessionTest::failedImportShowsTheMessageAndKeepsEverything() {
+  NEEDS_REAL_OUTPUTS();
   Windows w;
   importIr(w, "dvb_ir.g09.out");
   const QStringList table1 = shownTable(w.form1.StringGrid1);
@@ -278,6 +289,7 @@ void SessionTest::resetAndViewRedrawBeforeAnyImportSayNothing() {
 }
 
 void SessionTest::cancelledImportKeepsEverythingAndSaysNothing() {
+  NEEDS_REAL_OUTPUTS();
   Windows w;
   importIr(w, "dvb_ir.g09.out");
   const QStringList table1 = shownTable(w.form1.StringGrid1);
@@ -295,6 +307,7 @@ void SessionTest::cancelledImportKeepsEverythingAndSaysNothing() {
 }
 
 void SessionTest::longCommandShowsProgressAndCancels() {
+  NEEDS_REAL_OUTPUTS();
   // A Gaussian of width 100 over ten million intervals runs far longer than half a second: the
   // progress dialog comes up, blocks other commands, and its Cancel ends the import with
   // everything as it was.
