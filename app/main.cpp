@@ -11,10 +11,9 @@
 
 #include "core/errors.h"
 #include "core/workspace.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
-#include "ui/qt_ports.h"
+#include "ui/info_window.h"
+#include "ui/main_window.h"
+#include "ui/view_window.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <deque>
 #include <string_view>
 
-#include "core/decode.h"
 #include "core/errors.h"
 #include "core/line_reader.h"
+#include "core/token_split.h"
 
 namespace vibspec {
 namespace {

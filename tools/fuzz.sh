@@ -24,7 +24,7 @@ for target in build-fuzz/fuzz/fuzz_*; do
       for piece in "$corpus/$name"/*; do
         grep -q 'IR Inten    --' "$piece" || rm "$piece"
       done ;;
-    fuzz_decode) awk '/--/ && n++ < 200' "$testdata"/dvb_raman.g09.out | split -l 1 - "$corpus/$name/line-" ;;
+    fuzz_token_split) awk '/--/ && n++ < 200' "$testdata"/dvb_raman.g09.out | split -l 1 - "$corpus/$name/line-" ;;
     fuzz_num_text) for v in 0.8 -0.8 141 1.5 2.5E-7 0.0001 9.999E-5 1E15 52.7882 '1,5' abc; do
                      printf '%s' "$v" > "$corpus/$name/$(echo "$v" | md5sum | cut -c1-8)"; done ;;
     fuzz_synthesis) printf '\0\0\1\62%s' '1|1|1.0000|-1.0000|100|300|200|1.5|250|2' \

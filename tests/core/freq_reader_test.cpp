@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/decode.h"
 #include "core/errors.h"
+#include "core/token_split.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/fakes/test_data.h"
 

@@ -16,7 +16,7 @@
 
 #include "tests/ui/windows_fixture.h"
 #include "ui/fonts.h"
-#include "ui/paint_box.h"
+#include "ui/plot_view.h"
 #include "ui/spin_edit.h"
 
 using vibspec::testing::Windows;
@@ -73,7 +73,7 @@ void FormsTest::startupControls_data() {
   auto row = [](const char* name, const char* kind, QRect geometry, const char* text) {
     QTest::newRow(name) << QString::fromLatin1(kind) << geometry << QString::fromLatin1(text);
   };
-  row("PaintBox1", "PaintBox", {41, 0, 697, 297}, "");
+  row("PaintBox1", "PlotView", {41, 0, 697, 297}, "");
   row("Xmin", "QLineEdit", {0, 304, 80, 21}, "");
   row("Label2", "QLabel", {92, 309, -1, -1}, "data points");
   row("npoints", "SpinEdit", {152, 305, 67, 22}, "20000");

@@ -19,7 +19,7 @@
 
 #include "tests/fakes/test_data.h"
 #include "tests/ui/windows_fixture.h"
-#include "ui/paint_box.h"
+#include "ui/plot_view.h"
 #include "ui/spin_edit.h"
 
 using vibspec::testing::countPixels;
@@ -42,9 +42,9 @@ namespace {
 const QString kTestdata = QStringLiteral(VIBSPEC_TESTDATA);
 
 // Skips the current slot when the real outputs are not beside the repository.
-#define NEEDS_REAL_OUTPUTS()                                                            \
-  do {                                                                                  \
-    if (vibspec::testing::real_outputs().empty())                                       \
+#define NEEDS_REAL_OUTPUTS()                                                                 \
+  do {                                                                                       \
+    if (vibspec::testing::real_outputs().empty())                                            \
       QSKIP(qPrintable(QString::fromStdString(vibspec::testing::no_real_outputs_reason()))); \
   } while (false)
 const QString kDone = QStringLiteral("Task Completed!");

@@ -8,9 +8,9 @@
 #include "core/workspace.h"
 #include "tests/fakes/fake_dialogs.h"
 #include "tests/fakes/temp_dir.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
+#include "ui/info_window.h"
+#include "ui/main_window.h"
+#include "ui/view_window.h"
 
 namespace vibspec::testing {
 

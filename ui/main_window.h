@@ -16,7 +16,7 @@ class QTableView;
 
 namespace vibspec::ui {
 
-class PaintBox;
+class PlotView;
 class SpinEdit;
 class TextGridModel;
 class TForm2;
@@ -63,7 +63,7 @@ class TForm1 : public QMainWindow {
   void SpinEdit4Change();
 
   // Controls, by the names the chemistry code and the users' notes know them by.
-  PaintBox* PaintBox1;
+  PlotView* PaintBox1;
   QLineEdit* Xmin;
   QLabel* Label2;
   SpinEdit* npoints;

@@ -1,4 +1,4 @@
-#include "ui/Unit1.h"
+#include "ui/main_window.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QCloseEvent>
@@ -15,13 +15,14 @@
 #include <string>
 
 #include "core/errors.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
 #include "ui/fonts.h"
-#include "ui/paint_box.h"
-#include "ui/qt_ports.h"
+#include "ui/info_window.h"
+#include "ui/plot_view.h"
+#include "ui/qt_dialogs.h"
+#include "ui/qt_progress.h"
 #include "ui/spin_edit.h"
 #include "ui/text_grid_model.h"
+#include "ui/view_window.h"
 
 namespace vibspec::ui {
 namespace {
@@ -133,7 +134,7 @@ void TForm1::buildControls() {
   client->setObjectName(QStringLiteral("client"));
   setCentralWidget(client);
 
-  PaintBox1 = new PaintBox(QSize(697, 297), false, client);
+  PaintBox1 = new PlotView(QSize(697, 297), false, client);
   PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
   PaintBox1->move(41, 0);
 

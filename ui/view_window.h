@@ -7,7 +7,7 @@ class QMenuBar;
 
 namespace vibspec::ui {
 
-class PaintBox;
+class PlotView;
 class TForm1;
 
 // The resizable view: the plot again, over the whole client area at whatever size the user
@@ -23,7 +23,7 @@ class TForm2 : public QMainWindow {
 
   void Redraw1Click();
 
-  PaintBox* PaintBox1;
+  PlotView* PaintBox1;
   QMenuBar* MainMenu1;
   QAction* Redraw1;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/decode.h"
+#include "core/token_split.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string line(reinterpret_cast<const char*>(data), size);

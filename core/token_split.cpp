@@ -1,4 +1,4 @@
-#include "core/decode.h"
+#include "core/token_split.h"
 
 #include "core/workspace.h"
 

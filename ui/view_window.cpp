@@ -1,10 +1,10 @@
-#include "ui/Unit2.h"
+#include "ui/view_window.h"
 
 #include <QtWidgets/QMenuBar>
 
-#include "ui/Unit1.h"
 #include "ui/fonts.h"
-#include "ui/paint_box.h"
+#include "ui/main_window.h"
+#include "ui/plot_view.h"
 
 namespace vibspec::ui {
 namespace {
@@ -20,7 +20,7 @@ TForm2::TForm2(TForm1& form1, QWidget* parent) : QMainWindow(parent), form1_(for
   setFont(windowFont());
 
   // The surface follows the client area; every resize leaves it blank until the next Redraw.
-  PaintBox1 = new PaintBox(QSize(kClientWidth, kClientHeight), true, this);
+  PaintBox1 = new PlotView(QSize(kClientWidth, kClientHeight), true, this);
   PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
   setCentralWidget(PaintBox1);
 

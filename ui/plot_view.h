@@ -9,11 +9,11 @@ namespace vibspec::ui {
 // A plot surface on a window. The commands draw into its image; painting the widget only shows
 // that image, so a plot survives being covered and uncovered. When the box follows its window's
 // size, every resize starts a new blank image of the new size.
-class PaintBox : public QWidget {
+class PlotView : public QWidget {
   Q_OBJECT
 
  public:
-  PaintBox(QSize size, bool follow_size, QWidget* parent);
+  PlotView(QSize size, bool follow_size, QWidget* parent);
 
   ImageSurface& surface() { return surface_; }
   const ImageSurface& surface() const { return surface_; }

@@ -15,14 +15,15 @@
 
 #include "core/text_grid.h"
 #include "tests/fakes/temp_dir.h"
-#include "ui/qt_ports.h"
+#include "ui/qt_dialogs.h"
+#include "ui/qt_progress.h"
 #include "ui/text_grid_model.h"
 
 using vibspec::ui::QtDialogs;
 using vibspec::ui::QtProgress;
 using vibspec::ui::TextGridModel;
 
-class PortsTest : public QObject {
+class QtAdaptersTest : public QObject {
   Q_OBJECT
 
  private slots:
@@ -53,7 +54,7 @@ std::unique_ptr<QTimer> whenModalOpens(const std::function<void(QWidget*)>& answ
 
 }  // namespace
 
-void PortsTest::messageIsModalWithOneOkButton() {
+void QtAdaptersTest::messageIsModalWithOneOkButton() {
   QWidget parent;
   parent.show();
   QtDialogs dialogs(&parent);
@@ -74,14 +75,14 @@ void PortsTest::messageIsModalWithOneOkButton() {
   QVERIFY(modal);
 }
 
-void PortsTest::fileDialogs_data() {
+void QtAdaptersTest::fileDialogs_data() {
   QTest::addColumn<bool>("save");
   QTest::addColumn<int>("mode");
   QTest::newRow("open") << false << int(QFileDialog::ExistingFile);
   QTest::newRow("save") << true << int(QFileDialog::AnyFile);
 }
 
-void PortsTest::fileDialogs() {
+void QtAdaptersTest::fileDialogs() {
   QFETCH(bool, save);
   QFETCH(int, mode);
   vibspec::testing::TempDir dir;
@@ -95,21 +96,21 @@ void PortsTest::fileDialogs() {
   QVERIFY(dialog->nameFilters().size() <= 1);  // at most Qt's own "All Files (*)"
 }
 
-void PortsTest::cancelledDialogGivesNothing() {
+void QtAdaptersTest::cancelledDialogGivesNothing() {
   vibspec::testing::TempDir dir;
   QtDialogs dialogs(nullptr);
   auto answering = whenModalOpens([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
   QVERIFY(!dialogs.open_file(dir.path()).has_value());
 }
 
-void PortsTest::progressStaysHiddenForShortWork() {
+void QtAdaptersTest::progressStaysHiddenForShortWork() {
   QWidget parent;
   QtProgress progress(&parent, 60 * 1000);
   for (int i = 0; i <= 100; ++i) QVERIFY(progress.advance(i / 100.0));
   QVERIFY(progress.dialog() == nullptr);
 }
 
-void PortsTest::progressDialogCancels() {
+void QtAdaptersTest::progressDialogCancels() {
   QWidget parent;
   parent.show();
   QtProgress progress(&parent, 0);
@@ -131,7 +132,7 @@ void PortsTest::progressDialogCancels() {
   QVERIFY(!progress.advance(1.0));  // the command ends; every later report says so again
 }
 
-void PortsTest::tableModelShowsTheGrid() {
+void QtAdaptersTest::tableModelShowsTheGrid() {
   vibspec::TextGrid grid(3);
   grid.set_cell(0, 0, "No.");
   grid.set_cell(1, 0, "Freq.");
@@ -162,5 +163,5 @@ void PortsTest::tableModelShowsTheGrid() {
   QCOMPARE(model.rowCount(), 54);
 }
 
-QTEST_MAIN(PortsTest)
-#include "ports_test.moc"
+QTEST_MAIN(QtAdaptersTest)
+#include "qt_adapters_test.moc"

@@ -1,11 +1,11 @@
-#include "ui/paint_box.h"
+#include "ui/plot_view.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QResizeEvent>
 
 namespace vibspec::ui {
 
-PaintBox::PaintBox(QSize size, bool follow_size, QWidget* parent)
+PlotView::PlotView(QSize size, bool follow_size, QWidget* parent)
     : QWidget(parent),
       surface_(
           size.width(), size.height(),
@@ -16,13 +16,13 @@ PaintBox::PaintBox(QSize size, bool follow_size, QWidget* parent)
   resize(size);
 }
 
-void PaintBox::paintEvent(QPaintEvent* event) {
+void PlotView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.fillRect(event->rect(), palette().color(QPalette::Window));
   painter.drawImage(QPoint(0, 0), surface_.image());
 }
 
-void PaintBox::resizeEvent(QResizeEvent* event) {
+void PlotView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (follow_size_ && event->size() != surface_.image().size()) {
     surface_.resize(event->size().width(), event->size().height());

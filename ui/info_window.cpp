@@ -1,4 +1,4 @@
-#include "ui/Unit3.h"
+#include "ui/info_window.h"
 
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QVBoxLayout>

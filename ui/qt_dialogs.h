@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QtCore/QString>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/ports.h"
+
+class QFileDialog;
+class QWidget;
+
+namespace vibspec::ui {
+
+// Paths travel through the core as the bytes the file system uses.
+std::string toLocalPath(const QString& path);
+QString fromLocalPath(const std::string& path);
+
+// The open (save == false) or save dialog as the commands use it: the platform's dialog, no
+// title of its own, no filter, no default extension, no question before an existing file is
+// replaced, starting in initial_dir.
+std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, bool save,
+                                            const std::string& initial_dir);
+
+// Modal message boxes with one OK button, and the file dialogs above.
+class QtDialogs : public Dialogs {
+ public:
+  explicit QtDialogs(QWidget* parent) : parent_(parent) {}
+  void show_message(const std::string& text) override;
+  std::optional<std::string> open_file(const std::string& initial_dir) override;
+  std::optional<std::string> save_file(const std::string& initial_dir) override;
+
+ private:
+  std::optional<std::string> runFileDialog(bool save, const std::string& initial_dir);
+
+  QWidget* parent_;
+};
+
+}  // namespace vibspec::ui
