@@ -1,8 +1,20 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing vibspec need, when missing.
+# Installs the Debian 12 packages that vibspec needs, when missing.
+#   tools/deps.sh run    what building and running the program needs (about 110 MB to download)
+#   tools/deps.sh test   that, plus what the tests, benchmarks, sanitizers and fuzzing need
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth clang clang-format fonts-dejavu-core fonts-dejavu-extra)
+what=${1:-run}
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libgl-dev
+          fonts-dejavu-core fonts-dejavu-extra)
+case "$what" in
+  run)
+    # Without a display the program runs under a virtual X server.
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then packages+=(xvfb xauth); fi ;;
+  test)
+    packages+=(xvfb xauth libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
+               desktop-file-utils dpkg-dev file) ;;
+  *) echo "usage: tools/deps.sh run|test" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
