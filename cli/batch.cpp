@@ -119,10 +119,7 @@ Options parse(const std::vector<std::string>& args) {
       }
     } else if (synthesis && a == "--shape") {
       const std::string& s = value();
-      const char selection = s == "gauss"     ? '0'
-                             : s == "lorentz" ? '1'
-                             : s == "mixed"   ? '2'
-                                              : '\0';
+      const char selection = s == "gauss" ? '0' : s == "lorentz" ? '1' : s == "mixed" ? '2' : '\0';
       if (selection == '\0') throw Usage("--shape is gauss, lorentz or mixed, not '" + s + "'");
       o.controls.function_selection.text.assign(1, selection);
     } else if (synthesis && a == "--gauss-sigma") {
