@@ -30,21 +30,48 @@ BatchRun run(const std::vector<std::string>& args) {
   return {code, out.str(), err.str()};
 }
 
-TEST(BatchTable, PrintsTheExpectedTableOfEveryRealOutput) {
-  VIBSPEC_NEEDS_REAL_OUTPUTS();
+// The expected tables in folder/expected are named FILE.ir.tsv and FILE.raman.tsv after the
+// output and the command that reads it. Runs `table` on every FILE in folder with that command
+// and compares; returns how many were compared. Tables whose FILE is missing are passed over.
+int expect_every_table(const std::string& folder) {
   int compared = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(kData + "/expected")) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder + "/expected")) {
     const std::string name = entry.path().filename().string();
     if (entry.path().extension() != ".tsv") continue;
     const bool raman = name.ends_with(".raman.tsv");
+    const std::string source = folder + "/" + name.substr(0, name.size() - (raman ? 10 : 7));
+    if (!std::filesystem::exists(source)) continue;
     SCOPED_TRACE(name);
-    const BatchRun r = run({"table", "--kind", raman ? "raman" : "ir",
-                            kData + "/" + name.substr(0, name.size() - (raman ? 10 : 7))});
+    const BatchRun r = run({"table", "--kind", raman ? "raman" : "ir", source});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, testing::read_file(entry.path().string()));
     ++compared;
   }
-  EXPECT_EQ(compared, 14);
+  return compared;
+}
+
+TEST(BatchTable, PrintsTheExpectedTableOfEveryFixture) {
+  EXPECT_GT(expect_every_table(VIBSPEC_FIXTURES), 0);
+  // The same Raman output with the CR LF line ends of Windows gives the same tables.
+  std::string text;
+  for (char c : testing::read_file(testing::fixture("co2_raman.out"))) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  TempDir dir;
+  const std::string crlf = dir.write("co2_raman.crlf.out", text);
+  for (const char* kind : {"ir", "raman"}) {
+    SCOPED_TRACE(kind);
+    const BatchRun r = run({"table", "--kind", kind, crlf});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, testing::read_file(
+                         testing::fixture("expected/co2_raman.out." + std::string(kind) + ".tsv")));
+  }
+}
+
+TEST(BatchTable, PrintsTheExpectedTableOfEveryRealOutput) {
+  VIBSPEC_NEEDS_REAL_OUTPUTS();
+  EXPECT_GT(expect_every_table(testing::real_outputs()), 0);
 }
 
 TEST(BatchTable, ErrorsAndUsage) {
@@ -138,34 +165,76 @@ TEST(BatchReport, ReproducesTheReferenceReportOfTwoDivinylbenzeneRuns) {
   EXPECT_GT(samples, 15000);
 }
 
+// Each fixture imported with the command of its run, through the synthesis to the saved report:
+// a negative frequency, values without a leading zero and a single band all give a spectrum,
+// and a value that is no number stops the import with the cell that holds it.
+TEST(BatchReport, ReportsEachFixtureOrNamesTheCellThatIsNoNumber) {
+  struct Case {
+    const char* file;
+    const char* kind;
+    const char* error;  // empty when the report is written
+  };
+  const Case cases[] = {
+      {"acetylene_ir.out", "ir", ""},
+      {"ammonia_anharmonic.out", "ir", ""},
+      {"arhf_no_leading_zero.out", "ir", ""},
+      {"co2_raman.out", "raman", ""},
+      {"co_one_mode.out", "ir", ""},
+      {"formaldehyde_hpmodes.out", "ir", ""},
+      {"hcn_ts.out", "ir", ""},
+      {"ozone_raman_overflow.out", "ir", ""},
+      {"ozone_raman_overflow.out", "raman",
+       "table 1, row 3, Raman Activ: '************' is not a valid floating point value"},
+      {"peroxide_truncated.out", "ir", ""},
+      {"peroxide_truncated.out", "raman",
+       "table 1, row 4, Raman Activ: '' is not a valid floating point value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.kind);
+    const BatchRun r = run({"report", "--kind", c.kind, testing::fixture(c.file)});
+    if (*c.error != '\0') {
+      EXPECT_EQ(r.code, 1);
+      EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+      EXPECT_EQ(r.out, "");
+      continue;
+    }
+    ASSERT_EQ(r.code, 0) << r.err;
+    // The report ends with the table that was read, in CR LF lines.
+    std::string table;
+    for (char ch : testing::read_file(
+             testing::fixture("expected/" + std::string(c.file) + "." + c.kind + ".tsv"))) {
+      if (ch == '\n') table += '\r';
+      table += ch;
+    }
+    EXPECT_NE(r.out.find("\r\n\r\n" + table), std::string::npos);
+  }
+}
+
 TEST(BatchReport, AnErrorWritesNoReport) {
-  VIBSPEC_NEEDS_REAL_OUTPUTS();
   TempDir dir;
+  const std::string output = testing::fixture("acetylene_ir.out");
   const std::string out = dir.write("old.txt", "previous report\r\n");
-  const BatchRun r =
-      run({"report", "--kind", "ir", kData + "/dvb_ir.g09.out", "--factor1", "x", "-o", out});
+  const BatchRun r = run({"report", "--kind", "ir", output, "--factor1", "x", "-o", out});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("'x' is not a valid floating point value"), std::string::npos) << r.err;
   EXPECT_EQ(testing::read_file(out), "previous report\r\n");
   // An empty x range fails as Update does in the window, even with no picture asked for.
-  const BatchRun empty_range = run({"report", "--kind", "ir", kData + "/dvb_ir.g09.out", "--xmin",
-                                    "1500", "--xmax", "1500", "-o", out});
+  const BatchRun empty_range =
+      run({"report", "--kind", "ir", output, "--xmin", "1500", "--xmax", "1500", "-o", out});
   EXPECT_EQ(empty_range.code, 1);
   EXPECT_NE(empty_range.err.find("The plot range is empty: Xmin equals Xmax (1500)"),
             std::string::npos)
       << empty_range.err;
   EXPECT_EQ(testing::read_file(out), "previous report\r\n");
-  const BatchRun to_stdout =
-      run({"report", "--kind", "ir", kData + "/dvb_ir.g09.out", "--factor2", "--"});
+  const BatchRun to_stdout = run({"report", "--kind", "ir", output, "--factor2", "--"});
   EXPECT_EQ(to_stdout.out, "");
 }
 
 TEST(BatchPlot, WritesThePictureOfTheView) {
-  VIBSPEC_NEEDS_REAL_OUTPUTS();
   TempDir dir;
   const BatchRun r =
-      run({"plot", "--kind", "ir", kData + "/dvb_ir.g09.out", kData + "/dvb_ir.g16.out", "--png",
-           dir.file("p.png"), "--size", "500x200"});
+      run({"plot", "--kind", "ir", testing::fixture("acetylene_ir.out"),
+           testing::fixture("hcn_ts.out"), "--png", dir.file("p.png"), "--size", "500x200"});
   ASSERT_EQ(r.code, 0) << r.err;
   const std::string png = testing::read_file(dir.file("p.png"));
   ASSERT_GT(png.size(), 24u);

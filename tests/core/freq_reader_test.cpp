@@ -84,25 +84,69 @@ TextGrid reference_read(const std::string& text, ImportKind kind) {
   return grid;
 }
 
-TEST(FrequencyReader, ReadsEveryRealOutputAsExpected) {
-  VIBSPEC_NEEDS_REAL_OUTPUTS();
-  const std::string data = VIBSPEC_TESTDATA;
+// The expected tables in folder/expected are named after the output they come from and the
+// command that reads it: FILE.ir.tsv, FILE.raman.tsv. Reads every FILE in folder with that
+// command and compares; returns how many tables were compared. Tables whose FILE is missing
+// are passed over, so a folder may hold the expectations of outputs that are not there.
+int expect_every_table(const std::string& folder) {
   int compared = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(data + "/expected")) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder + "/expected")) {
     const std::string name = entry.path().filename().string();
     if (entry.path().extension() != ".tsv") continue;
-    const bool raman = name.size() > 10 && name.ends_with(".raman.tsv");
-    const std::string source = data + "/" + name.substr(0, name.size() - (raman ? 10 : 7));
+    const bool raman = name.ends_with(".raman.tsv");
+    const std::string source = folder + "/" + name.substr(0, name.size() - (raman ? 10 : 7));
+    if (!std::filesystem::exists(source)) continue;
     SCOPED_TRACE(name);
+    const std::string expected = testing::read_file(entry.path().string());
     // Small buffers put the ends of reads inside marker lines and the lines around them.
     for (std::size_t buffer : {std::size_t{1} << 20, std::size_t{4096}, std::size_t{333}}) {
       const FrequencyTable table = read_frequency_output(source, raman ? kRaman : kIr, buffer);
-      EXPECT_EQ(table_text(table.grid), testing::read_file(entry.path().string())) << buffer;
+      EXPECT_EQ(table_text(table.grid), expected) << "buffer " << buffer;
       EXPECT_EQ(table.grid.row_count(), table.n_freq + 1);
     }
     ++compared;
   }
-  EXPECT_EQ(compared, 14);
+  return compared;
+}
+
+TEST(FrequencyReader, ReadsEveryFixtureAsExpected) {
+  const std::string data = VIBSPEC_FIXTURES;
+  // Every fixture has at least its IR table, so none is left out of the comparison.
+  for (const auto& entry : std::filesystem::directory_iterator(data)) {
+    if (entry.path().extension() != ".out") continue;
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(std::filesystem::exists(data + "/expected/" + name + ".ir.tsv")) << name;
+  }
+  EXPECT_GT(expect_every_table(data), 0);
+}
+
+TEST(FrequencyReader, ReadsCrLfLineEndsAsLineFeeds) {
+  // Outputs written on Windows end their lines with CR LF.
+  const std::string source = testing::fixture("co2_raman.out");
+  std::string text;
+  for (char c : testing::read_file(source)) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  ASSERT_NE(text.find("\r\n IR Inten    --"), std::string::npos);
+  TempDir dir;
+  const std::string path = dir.write("co2_raman.crlf.out", text);
+  for (ImportKind kind : {kIr, kRaman}) {
+    const std::string expected = testing::read_file(testing::fixture("expected/co2_raman.out") +
+                                                    (kind == kIr ? ".ir.tsv" : ".raman.tsv"));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(table_text(read_frequency_output(path, kind).grid), expected);
+    // Every small buffer size in a row: some of them end a read between CR and LF.
+    for (std::size_t buffer = 64; buffer < 128; ++buffer) {
+      EXPECT_EQ(table_text(read_frequency_output(path, kind, buffer).grid), expected)
+          << (kind == kIr ? "IR" : "Raman") << ", buffer " << buffer;
+    }
+  }
+}
+
+TEST(FrequencyReader, ReadsEveryRealOutputAsExpected) {
+  VIBSPEC_NEEDS_REAL_OUTPUTS();
+  EXPECT_GT(expect_every_table(testing::real_outputs()), 0);
 }
 
 TEST(FrequencyReader, CountsMarkersAndRemembersTheirLines) {
