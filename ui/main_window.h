@@ -36,7 +36,6 @@ class TForm1 : public QMainWindow {
   // The resizable view and the information window, created after this window.
   void setForm2(TForm2* form2) { form2_ = form2; }
   void setForm3(TForm3* form3) { form3_ = form3; }
-  void setDialogs(Dialogs* dialogs);
   // nullptr: a progress dialog that appears when a command runs longer than half a second.
   void setProgress(Progress* progress) { progress_ = progress; }
   Dialogs& dialogs() { return *dialogs_; }
