@@ -314,7 +314,7 @@ void TForm1::run_command(const std::function<void(CommandContext&)>& body) {
   const FlagScope running(command_running_);
 
   Controls controls = this->controls();
-  QtProgress qt_progress(this);
+  QtProgress qt_progress(this, progress_show_after_ms_);
   CommandDialogs dialogs(*this, controls, qt_progress);
   CommandContext ctx{ws_,
                      controls,

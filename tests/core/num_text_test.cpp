@@ -66,9 +66,10 @@ TEST(TextToNumber, ReadsDecimalNumbers) {
       {"1.0000", '.', 1.0}, {"-1.0000", '.', -1.0},  {"  52.7882 ", '.', 52.7882},
       {"+3", '.', 3.0},     {"2.5E-7", '.', 2.5E-7}, {"1e+3", '.', 1000.0},
       {".5", '.', 0.5},     {"5.", '.', 5.0},        {"1,5", ',', 1.5},
-      {"1.5", ',', 1.5},     // Gaussian writes a point whatever the locale
-      {"1e-400", '.', 0.0},  // underflow quietly gives 0
-      {"0.1", '.', 0.1},
+      {"1.5", ',', 1.5},                              // Gaussian writes a point whatever the locale
+      {"1e-400", '.', 0.0},                           // underflow quietly gives 0
+      {"0.1", '.', 0.1},    {"\t1.5\r\n", '.', 1.5},  // trimmed like every other text: U+0020 and
+                                                      // below
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -78,7 +79,7 @@ TEST(TextToNumber, ReadsDecimalNumbers) {
 
 TEST(TextToNumber, RefusesWhatIsNoNumber) {
   for (const char* text : {"", " ", "abc", "-", "1.2.3", "1,5", "1e", "1e+", "********", "1 2",
-                           "0x10", "inf", "nan", "1E400", "1.5x", "--1", "\t"}) {
+                           "0x10", "inf", "nan", "1E400", "1.5x", "--1", "\t", "\r\n", "1\v2"}) {
     SCOPED_TRACE(text);
     try {
       text_to_number(text, '.');
