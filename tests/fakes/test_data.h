@@ -26,8 +26,8 @@ inline std::string fixture(const std::string& name) {
 }  // namespace vibspec::testing
 
 // Skips the current GoogleTest test when the real outputs are not there.
-#define VIBSPEC_NEEDS_REAL_OUTPUTS()                                     \
-  do {                                                                   \
-    if (::vibspec::testing::real_outputs().empty())                      \
-      GTEST_SKIP() << ::vibspec::testing::no_real_outputs_reason();      \
+#define VIBSPEC_NEEDS_REAL_OUTPUTS()                                \
+  do {                                                              \
+    if (::vibspec::testing::real_outputs().empty())                 \
+      GTEST_SKIP() << ::vibspec::testing::no_real_outputs_reason(); \
   } while (false)
