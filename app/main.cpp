@@ -3,13 +3,10 @@
 
 #include <QtCore/QLocale>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QMessageBox>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
-#include "core/errors.h"
 #include "core/workspace.h"
 #include "ui/info_window.h"
 #include "ui/main_window.h"
@@ -31,24 +28,13 @@ char decimalSeparator(const QLocale& locale) {
 
 int main(int argc, char* argv[]) {
   // The workspace comes first: the start-up directory and the remembered data directory are
-  // known before any window exists.
+  // known before any window exists. This never fails: a directory memory that cannot be used
+  // comes back as a note for the user.
   vibspec::Workspace ws;
-  std::optional<std::string> note;
-  std::optional<std::string> startup_error;
-  try {
-    note = vibspec::workspace_startup(ws);
-  } catch (const vibspec::AppError& e) {
-    startup_error = e.what();
-  }
+  const std::optional<std::string> note = vibspec::workspace_startup(ws);
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("vibspec"));
-  if (startup_error) {
-    std::fprintf(stderr, "vibspec: %s\n", startup_error->c_str());
-    QMessageBox::critical(nullptr, QStringLiteral("vibspec"),
-                          QString::fromStdString(*startup_error));
-    return 1;
-  }
   ws.separator = decimalSeparator(QLocale());
 
   vibspec::ui::TForm1 Form1(ws);

@@ -1,8 +1,12 @@
 // Reading a large Gaussian frequency output, beside `wc -l` on the same file in the same run.
+// The BM_First* runs time one import only: run each alone in a fresh process
+// (--benchmark_filter=BM_FirstReadBlocksOnly) to see the first import of a session, when no table
+// has given memory back yet.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +20,11 @@ namespace {
 // about 100 MB, so that the mode blocks stand among the rest of an output as they do in life;
 // and a file of nothing but mode blocks (135,000 modes in 100 MB), the worst case for the table.
 std::string make_file(const std::string& name, const std::string& unit) {
+  if (unit.empty()) {
+    std::fprintf(stderr, "nothing to repeat for %s (no real outputs at %s?)\n", name.c_str(),
+                 VIBSPEC_TESTDATA);
+    std::exit(1);
+  }
   const std::string p = (std::filesystem::temp_directory_path() / name).string();
   if (!std::filesystem::exists(p) || std::filesystem::file_size(p) < (100u << 20)) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -65,10 +74,12 @@ void count_lines(benchmark::State& state, const std::string& path) {
                           static_cast<int64_t>(std::filesystem::file_size(path)));
 }
 
+void BM_FirstReadBlocksOnly(benchmark::State& state) { read_file(state, blocks_only()); }
 void BM_ReadRealOutput(benchmark::State& state) { read_file(state, real_output()); }
 void BM_WcRealOutput(benchmark::State& state) { count_lines(state, real_output()); }
 void BM_ReadBlocksOnly(benchmark::State& state) { read_file(state, blocks_only()); }
 void BM_WcBlocksOnly(benchmark::State& state) { count_lines(state, blocks_only()); }
+BENCHMARK(BM_FirstReadBlocksOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ReadRealOutput)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_WcRealOutput)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_ReadBlocksOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);

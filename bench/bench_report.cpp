@@ -5,7 +5,8 @@
 // faster one, so the stricter floor) and with its 15-significant-digit general form.
 //
 // Files go to $VIBSPEC_BENCH_DIR, else the current directory; each run writes some 700 MB.
-// After the runs the last report is compared byte for byte with one built by number_to_text.
+// After the runs the last report is compared byte for byte with one built by the plain to_chars
+// formatter that the tests check the fast one against.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -26,6 +27,7 @@
 #include "core/num_text.h"
 #include "core/report.h"
 #include "core/workspace.h"
+#include "tests/fakes/reference_number_text.h"
 
 namespace {
 
@@ -202,7 +204,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> medians_;
 };
 
-// Rebuilds the report piece by piece with number_to_text and compares it with the file.
+// Rebuilds the report piece by piece with the plain formatter and compares it with the file.
 bool same_as_plain_path() {
   const Workspace& ws = workspace();
   std::ifstream in(report_path(), std::ios::binary);
@@ -215,7 +217,7 @@ bool same_as_plain_path() {
     expected.clear();
     return same;
   };
-  auto text = [&](double v) { return vibspec::number_to_text(v, '.'); };
+  auto text = [&](double v) { return vibspec::testing::reference_number_text(v, '.'); };
   expected =
       "Calculated using the following two Gaussian log files.\r\nFirst  File: " + ws.FileDum[1] +
       "   Scaling Factor (sf1) = " + text(0.8) + "\r\nSecond File: " + ws.FileDum[2] +
@@ -250,7 +252,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (std::filesystem::exists(report_path())) {
-    std::printf("report byte-identical to the number_to_text path: %s\n",
+    std::printf("report byte-identical to the plain formatter path: %s\n",
                 same_as_plain_path() ? "yes" : "NO");
     std::filesystem::remove(report_path());
   }

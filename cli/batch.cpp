@@ -172,13 +172,7 @@ Options parse(const std::vector<std::string>& args) {
 int run_table(const Options& o, std::ostream& out) {
   const FrequencyTable table = read_frequency_output(o.files[0], *o.kind);
   std::string text;
-  for (int r = 0; r < table.grid.row_count(); ++r) {
-    for (int c = 0; c < TextGrid::kColumns; ++c) {
-      if (c > 0) text += '\t';
-      text += table.grid.cell(c, r);
-    }
-    text += '\n';
-  }
+  write_tsv(table.grid, "\n", [&text](std::string_view bytes) { text += bytes; });
   out << text;
   return 0;
 }

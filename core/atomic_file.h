@@ -26,7 +26,6 @@ class AtomicFile {
   }
   // Flushes, syncs and renames over the target. Throws IoError; the target is untouched then.
   void commit();
-  const std::string& path() const { return path_; }
 
  private:
   void flush();

@@ -1,8 +1,11 @@
 #include "core/commands.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 #include "core/errors.h"
@@ -52,18 +55,25 @@ void import_command(CommandContext& ctx, ImportKind kind) {
   SynthesisTexts texts;
   synthesize(input, ctx.controls, ws.spare, texts, ctx.progress);
   draw_both(ctx, ws.spare, slot, false);
+  std::array<std::string, 4> file_names = ws.FileDum;
+  file_names[0] = path;
+  file_names[static_cast<std::size_t>(slot)] = path;
 
+  // The commit only swaps, moves and assigns numbers: nothing here can throw, so a failure above
+  // leaves the workspace wholly as it was.
+  static_assert(std::is_nothrow_swappable_v<Spectra> &&
+                std::is_nothrow_move_assignable_v<TextGrid>);
   std::swap(ws.spectra, ws.spare);
   (slot == 1 ? ws.StringGrid1 : ws.StringGrid2) = std::move(table.grid);
   ws.nspec = slot;
   if (slot == 1) ws.vib_type = kind;
-  ws.FileDum[0] = path;
-  ws.FileDum[static_cast<std::size_t>(slot)] = path;
+  ws.FileDum.swap(file_names);
   ws.n_freq = table.n_freq;
   ws.n_freq_set = table.n_freq_set;
   ws.pos_freq_set = std::move(table.pos_freq_set);
-  ctx.controls.Xmin = texts.Xmin;
-  ctx.controls.Xmax = texts.Xmax;
+  ctx.controls.Xmin = std::move(texts.Xmin);
+  ctx.controls.Xmax = std::move(texts.Xmax);
+
   ctx.dialogs.show_message(kTaskCompleted);
 }
 

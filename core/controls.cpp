@@ -5,17 +5,15 @@
 
 #include "core/num_text.h"
 #include "core/ports.h"
+#include "core/trim.h"
 
 namespace vibspec {
 
 int spin_value_of(const std::string& text, int min_value) {
   // Leading and trailing blanks are tolerated, as a typed " 12" still reads as 12.
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
-  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-  const char* first = text.data() + begin;
-  const char* last = text.data() + end;
+  const std::string_view digits = trim(text);
+  const char* first = digits.data();
+  const char* last = digits.data() + digits.size();
   if (first != last && *first == '+') ++first;
   int v = 0;
   auto [ptr, ec] = std::from_chars(first, last, v);

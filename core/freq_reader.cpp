@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/line_reader.h"
 #include "core/token_split.h"
+#include "core/trim.h"
 
 namespace vibspec {
 namespace {

@@ -31,7 +31,6 @@ class LineReader {
   std::string_view previous(int back) const;
   // 1-based number of the current line.
   long long line_number() const { return line_number_; }
-  const std::string& path() const { return path_; }
 
  private:
   void refill();

@@ -11,11 +11,11 @@
 #include <system_error>
 
 #include "core/errors.h"
+#include "core/trim.h"
 
 namespace vibspec {
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 [[noreturn]] void not_a_number(std::string_view text) {
@@ -29,11 +29,9 @@ double text_to_number(std::string_view text, char separator) {
   // [blanks] [sign] digits [sep digits] [E [sign] digits] [blanks].
   char buf[128];
   std::size_t n = 0;
-  std::size_t i = 0;
-  const std::size_t len = text.size();
-  while (i < len && is_blank(text[i])) ++i;
-  std::size_t end = len;
-  while (end > i && is_blank(text[end - 1])) --end;
+  const std::string_view number = trim(text);
+  std::size_t i = static_cast<std::size_t>(number.data() - text.data());
+  const std::size_t end = i + number.size();
   // An empty text is no number, and neither is one too long for any user or Gaussian to write.
   if (i == end || end - i >= sizeof buf) not_a_number(text);
   bool negative = false;
@@ -92,76 +90,6 @@ double text_to_number(std::string_view text, char separator) {
   return negative ? -value : value;
 }
 
-void append_number_text(std::string& out, double value, char separator) {
-  if (value == 0.0 || !std::isfinite(value)) {
-    // -0 prints as 0. Non-finite values never reach a report; say what they are all the same.
-    if (value == 0.0) {
-      out += '0';
-    } else {
-      out += std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
-    }
-    return;
-  }
-  // Round to 15 significant digits once; the notation is decided on the rounded value, so
-  // 9.9999999999999999E-5 rounds up to 0.0001 and prints in fixed notation.
-  char sci[32];
-  auto res = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14);
-  // sci holds "-d.ddddddddddddddde[+-]xx"
-  const char* p = sci;
-  bool negative = false;
-  if (*p == '-') {
-    negative = true;
-    ++p;
-  }
-  char digits[16];
-  int count = 0;
-  digits[count++] = *p++;
-  if (*p == '.') ++p;
-  while (*p != 'e') digits[count++] = *p++;
-  ++p;  // 'e'
-  const bool negative_exponent = *p == '-';
-  if (*p == '+' || *p == '-') ++p;
-  int exponent = 0;
-  std::from_chars(p, res.ptr, exponent);
-  if (negative_exponent) exponent = -exponent;
-  while (count > 1 && digits[count - 1] == '0') --count;  // trailing zeros dropped
-
-  if (negative) out += '-';
-  if (exponent >= -4 && exponent < 15) {
-    // fixed notation, e.g. 0.0001, 141, 999999999999999
-    if (exponent < 0) {
-      out += '0';
-      out += separator;
-      out.append(static_cast<std::size_t>(-exponent - 1), '0');
-      out.append(digits, static_cast<std::size_t>(count));
-    } else {
-      int integer_digits = exponent + 1;
-      for (int k = 0; k < integer_digits; ++k) out += k < count ? digits[k] : '0';
-      if (count > integer_digits) {
-        out += separator;
-        out.append(digits + integer_digits, static_cast<std::size_t>(count - integer_digits));
-      }
-    }
-  } else {
-    // exponent notation, e.g. 2.5E-7, 1E15
-    out += digits[0];
-    if (count > 1) {
-      out += separator;
-      out.append(digits + 1, static_cast<std::size_t>(count - 1));
-    }
-    out += 'E';
-    char exp_text[8];
-    auto er = std::to_chars(exp_text, exp_text + sizeof exp_text, exponent);
-    out.append(exp_text, er.ptr);
-  }
-}
-
-std::string number_to_text(double value, char separator) {
-  std::string out;
-  append_number_text(out, value, separator);
-  return out;
-}
-
 namespace {
 
 // A finite, non-zero magnitude rounded to 15 significant digits: d[0].d[1]d[2]... x 10^exponent,
@@ -172,7 +100,8 @@ struct Digits {
   int exponent;
 };
 
-// The reference rounding: the exact binary value rounded by to_chars, ties to even.
+// The slow way for products too close to a tie: the exact binary value rounded by to_chars,
+// ties to even.
 void plain_digits(double magnitude, Digits& out) {
   char sci[32];
   auto res = std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific, 14);
@@ -381,6 +310,25 @@ char* write_number_text(char* out, double value, char separator) {
   }
   *out++ = 'E';
   return std::to_chars(out, out + 8, exponent).ptr;
+}
+
+double named_number(std::string_view text, std::string_view name, char separator) {
+  try {
+    return text_to_number(text, separator);
+  } catch (const ConversionError& error) {
+    throw ConversionError(std::string(name) + ": " + error.what());
+  }
+}
+
+void append_number_text(std::string& out, double value, char separator) {
+  char text[kMaxNumberText];
+  out.append(text, write_number_text(text, value, separator));
+}
+
+std::string number_to_text(double value, char separator) {
+  std::string out;
+  append_number_text(out, value, separator);
+  return out;
 }
 
 }  // namespace vibspec

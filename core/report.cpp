@@ -21,12 +21,7 @@ constexpr std::string_view kEol = "\r\n";
 // sf = weight * percentage / 100: the product first, in extended precision, stored as a double.
 double scaling_factor(const char* control, const std::string& weight_text,
                       const SpinControl& percentage, char separator) {
-  long double weight = 0;
-  try {
-    weight = text_to_number(weight_text, separator);
-  } catch (const ConversionError& error) {
-    throw ConversionError(std::string(control) + ": " + error.what());
-  }
+  const long double weight = named_number(weight_text, control, separator);
   const long double product = weight * static_cast<long double>(percentage.value());
   const double factor = static_cast<double>(product / 100.0L);
   if (!std::isfinite(factor)) {
@@ -38,16 +33,6 @@ double scaling_factor(const char* control, const std::string& weight_text,
 void write_line(AtomicFile& file, std::string_view text) {
   file.write(text);
   file.write(kEol);
-}
-
-void write_table(AtomicFile& file, const TextGrid& grid) {
-  for (int row = 0; row < grid.row_count(); ++row) {
-    for (int col = 0; col < TextGrid::kColumns; ++col) {
-      if (col > 0) file.put('\t');
-      file.write(grid.cell(col, row));
-    }
-    file.write(kEol);
-  }
 }
 
 void report_progress(Progress* progress, double fraction) {
@@ -109,7 +94,8 @@ void write_report(const std::string& path, const Workspace& ws, const Controls& 
     file.write("\r\n\r\n\r\n");
     write_line(file, "Computed vibrational frequencies taken from: " + ws.FileDum[table]);
     file.write(kEol);
-    write_table(file, table == 1 ? ws.StringGrid1 : ws.StringGrid2);
+    write_tsv(table == 1 ? ws.StringGrid1 : ws.StringGrid2, kEol,
+              [&file](std::string_view bytes) { file.write(bytes); });
   }
   report_progress(progress, 1.0);
   file.commit();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vibspec {
@@ -16,8 +18,10 @@ class TextGrid {
   explicit TextGrid(int rows = 1) { set_row_count(rows); }
   TextGrid(const TextGrid& other);
   TextGrid& operator=(const TextGrid& other);
-  TextGrid(TextGrid&&) noexcept = default;
-  TextGrid& operator=(TextGrid&&) noexcept = default;
+  // A grid moved from holds no rows until set_row_count gives it some again.
+  TextGrid(TextGrid&& other) noexcept;
+  TextGrid& operator=(TextGrid&& other) noexcept;
+  ~TextGrid() = default;
 
   int row_count() const { return static_cast<int>(rows_); }
   // Keeps the cells of the rows that stay; new rows are empty. At least one row remains.
@@ -36,21 +40,26 @@ class TextGrid {
  private:
   using Row = std::array<std::string, kColumns>;
   // Rows live in chunks of a fixed size, so that a table growing to a million modes while a
-  // file streams past never moves its cells.
+  // file streams past never moves its cells: a growing std::vector of rows copies them again
+  // at every doubling and takes twice as long to read a large output (bench_reader).
   static constexpr std::size_t kChunkRows = 256;
   Row& at(std::size_t row) const { return chunks_[row / kChunkRows][row % kChunkRows]; }
 
-  // A chunk that goes back to a small shared store when its table lets go of it, so that the
-  // next table read (a re-read of slot 2, an import after Reset All) finds its memory ready
-  // instead of asking the system for fresh pages.
-  struct ChunkReturn {
-    void operator()(Row* rows) const;
-  };
-  using Chunk = std::unique_ptr<Row[], ChunkReturn>;
-  static Chunk new_chunk();
-
-  std::vector<Chunk> chunks_;
+  std::vector<std::unique_ptr<Row[]>> chunks_;
   std::size_t rows_ = 0;
 };
+
+// Hands the grid to write(std::string_view) as TAB-separated text, every row ended by eol: the
+// one layout of a table, in the report ("\r\n") and in the batch command's table ("\n").
+template <typename Write>
+void write_tsv(const TextGrid& grid, std::string_view eol, Write&& write) {
+  for (int row = 0; row < grid.row_count(); ++row) {
+    for (int col = 0; col < TextGrid::kColumns; ++col) {
+      if (col > 0) write(std::string_view("\t"));
+      write(std::string_view(grid.cell(col, row)));
+    }
+    write(eol);
+  }
+}
 
 }  // namespace vibspec

@@ -1,6 +1,6 @@
 #include "core/token_split.h"
 
-#include "core/workspace.h"
+#include "core/trim.h"
 
 namespace vibspec {
 namespace {
@@ -9,14 +9,6 @@ constexpr std::string_view kFullWidthSpace = "\xE3\x80\x80";
 constexpr std::size_t kMinimumEntries = 201;
 
 }  // namespace
-
-std::string_view trim(std::string_view text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && static_cast<unsigned char>(text[begin]) <= 0x20) ++begin;
-  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 0x20) --end;
-  return text.substr(begin, end - begin);
-}
 
 std::int32_t decode(std::string_view line, std::vector<std::string>& strcode) {
   if (strcode.size() < kMinimumEntries) strcode.resize(kMinimumEntries);
@@ -57,7 +49,5 @@ std::int32_t decode(std::string_view line, std::vector<std::string>& strcode) {
   }
   return count;
 }
-
-void decode(std::string_view line, Workspace& ws) { ws.ncode = decode(line, ws.strcode); }
 
 }  // namespace vibspec

@@ -7,8 +7,6 @@
 
 namespace vibspec {
 
-struct Workspace;
-
 // Splits one line at ASCII spaces into strcode[1..ncode] and returns ncode (at least 1; a blank
 // line gives one empty token). Tokens are trimmed of every character up to U+0020, and leading
 // full-width spaces (U+3000, bytes E3 80 80) are dropped from every token but the first. A tab
@@ -16,11 +14,5 @@ struct Workspace;
 // and entries above ncode keep what earlier, longer lines left there. Lines of any length are
 // split completely: the table grows.
 std::int32_t decode(std::string_view line, std::vector<std::string>& strcode);
-
-// The same on the workspace's ncode and strcode.
-void decode(std::string_view line, Workspace& ws);
-
-// Removes every character of code U+0020 or lower from both ends.
-std::string_view trim(std::string_view text);
 
 }  // namespace vibspec

@@ -39,9 +39,6 @@ struct Workspace {
   std::int32_t n_freq_set = 0;  // marker lines of the latest import
   std::int32_t n_freq = 0;      // modes of the latest import
   std::vector<std::int32_t> pos_freq_set;
-  std::int32_t ncode = 0;  // tokens of the latest split
-  std::vector<std::string> strcode = std::vector<std::string>(201);
-  double sigma = 0, sigma2 = 0;
   std::int32_t vib_type = kIr;  // import kind of the first spectrum
   TextGrid StringGrid1{5};
   TextGrid StringGrid2{5};

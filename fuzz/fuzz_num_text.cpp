@@ -1,5 +1,6 @@
 // Text to number never crashes and throws only ConversionError; a number written with 15
-// significant digits reads back to a number that writes the same text.
+// significant digits reads back to a number that writes the same text; the fast formatter writes
+// what the plain to_chars formatter writes.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "core/errors.h"
 #include "core/num_text.h"
+#include "tests/fakes/reference_number_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -16,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const double v = vibspec::text_to_number(text, separator);
       if (!std::isfinite(v)) std::abort();
       const std::string written = vibspec::number_to_text(v, separator);
+      if (written != vibspec::testing::reference_number_text(v, separator)) std::abort();
       const double back = vibspec::text_to_number(written, separator);
       if (vibspec::number_to_text(back, separator) != written) std::abort();
     } catch (const vibspec::ConversionError&) {
@@ -24,6 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size >= sizeof(double)) {
     double v;
     std::memcpy(&v, data, sizeof v);
+    for (char separator : {'.', ','}) {
+      if (vibspec::number_to_text(v, separator) !=
+          vibspec::testing::reference_number_text(v, separator)) {
+        std::abort();
+      }
+    }
     if (std::isfinite(v)) {
       const std::string written = vibspec::number_to_text(v, '.');
       const double back = vibspec::text_to_number(written, '.');

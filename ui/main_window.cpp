@@ -27,6 +27,18 @@
 namespace vibspec::ui {
 namespace {
 
+// Sets a flag for the life of a scope and clears it on every way out.
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~FlagScope() { flag_ = false; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
+};
+
 constexpr int kClientWidth = 782;
 constexpr int kClientHeight = 623;
 
@@ -117,15 +129,6 @@ TForm1::TForm1(Workspace& ws, Dialogs* dialogs, QWidget* parent)
 }
 
 TForm1::~TForm1() = default;
-
-void TForm1::setDialogs(Dialogs* dialogs) {
-  if (dialogs != nullptr) {
-    dialogs_ = dialogs;
-    return;
-  }
-  if (!own_dialogs_) own_dialogs_ = std::make_unique<QtDialogs>(this);
-  dialogs_ = own_dialogs_.get();
-}
 
 void TForm1::buildControls() {
   // Fixed places at 96 dpi, no layout: enlarging the window adds background at the right and
@@ -307,10 +310,11 @@ void TForm1::showResults(const Controls& controls) {
 
 void TForm1::run_command(const std::function<void(CommandContext&)>& body) {
   if (command_running_) return;
-  command_running_ = true;
+  // Cleared however the command ends, so that a failure in what follows never locks the window.
+  const FlagScope running(command_running_);
 
   Controls controls = this->controls();
-  QtProgress qt_progress(this);
+  QtProgress qt_progress(this, progress_show_after_ms_);
   CommandDialogs dialogs(*this, controls, qt_progress);
   CommandContext ctx{ws_,
                      controls,
@@ -334,7 +338,6 @@ void TForm1::run_command(const std::function<void(CommandContext&)>& body) {
   qt_progress.pause();
   showResults(controls);
   if (failure) dialogs_->show_message(*failure);
-  command_running_ = false;
 }
 
 void TForm1::OpenGaussianVibrationIRonly1Click() {

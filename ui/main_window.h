@@ -36,9 +36,10 @@ class TForm1 : public QMainWindow {
   // The resizable view and the information window, created after this window.
   void setForm2(TForm2* form2) { form2_ = form2; }
   void setForm3(TForm3* form3) { form3_ = form3; }
-  void setDialogs(Dialogs* dialogs);
   // nullptr: a progress dialog that appears when a command runs longer than half a second.
   void setProgress(Progress* progress) { progress_ = progress; }
+  // How long a command runs before that dialog appears; tests make it 0.
+  void setProgressShowAfter(int ms) { progress_show_after_ms_ = ms; }
   Dialogs& dialogs() { return *dialogs_; }
   bool commandRunning() const { return command_running_; }
 
@@ -126,6 +127,7 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<Dialogs> own_dialogs_;
   Dialogs* dialogs_;
   Progress* progress_ = nullptr;
+  int progress_show_after_ms_ = 500;
   TForm2* form2_ = nullptr;
   TForm3* form3_ = nullptr;
   TextGridModel* grid_model1_;

@@ -11,6 +11,7 @@
 
 #include "core/errors.h"
 #include "core/token_split.h"
+#include "core/trim.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/fakes/test_data.h"
 
@@ -21,13 +22,7 @@ using testing::TempDir;
 
 std::string table_text(const TextGrid& grid) {
   std::string out;
-  for (int r = 0; r < grid.row_count(); ++r) {
-    for (int c = 0; c < TextGrid::kColumns; ++c) {
-      if (c > 0) out += '\t';
-      out += grid.cell(c, r);
-    }
-    out += '\n';
-  }
+  write_tsv(grid, "\n", [&out](std::string_view bytes) { out += bytes; });
   return out;
 }
 

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
+#include <string>
 
 #include "core/errors.h"
+#include "tests/fakes/reference_number_text.h"
 
 namespace vibspec {
 namespace {
@@ -60,9 +66,10 @@ TEST(TextToNumber, ReadsDecimalNumbers) {
       {"1.0000", '.', 1.0}, {"-1.0000", '.', -1.0},  {"  52.7882 ", '.', 52.7882},
       {"+3", '.', 3.0},     {"2.5E-7", '.', 2.5E-7}, {"1e+3", '.', 1000.0},
       {".5", '.', 0.5},     {"5.", '.', 5.0},        {"1,5", ',', 1.5},
-      {"1.5", ',', 1.5},     // Gaussian writes a point whatever the locale
-      {"1e-400", '.', 0.0},  // underflow quietly gives 0
-      {"0.1", '.', 0.1},
+      {"1.5", ',', 1.5},                              // Gaussian writes a point whatever the locale
+      {"1e-400", '.', 0.0},                           // underflow quietly gives 0
+      {"0.1", '.', 0.1},    {"\t1.5\r\n", '.', 1.5},  // trimmed like every other text: U+0020 and
+                                                      // below
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -72,7 +79,7 @@ TEST(TextToNumber, ReadsDecimalNumbers) {
 
 TEST(TextToNumber, RefusesWhatIsNoNumber) {
   for (const char* text : {"", " ", "abc", "-", "1.2.3", "1,5", "1e", "1e+", "********", "1 2",
-                           "0x10", "inf", "nan", "1E400", "1.5x", "--1", "\t"}) {
+                           "0x10", "inf", "nan", "1E400", "1.5x", "--1", "\t", "\r\n", "1\v2"}) {
     SCOPED_TRACE(text);
     try {
       text_to_number(text, '.');
@@ -96,6 +103,84 @@ TEST(TextToNumber, RoundTripsFifteenDigits) {
     SCOPED_TRACE(v);
     const double back = text_to_number(number_to_text(v, '.'), '.');
     EXPECT_EQ(number_to_text(back, '.'), number_to_text(v, '.'));
+  }
+}
+
+// The fast formatter must write what the plain to_chars formatter writes, character for character.
+TEST(WriteNumberText, SameTextAsThePlainFormatter) {
+  auto expect_same = [](double value) {
+    for (char separator : {'.', ','}) {
+      char buffer[kMaxNumberText];
+      const std::string fast(buffer, write_number_text(buffer, value, separator));
+      ASSERT_EQ(fast, testing::reference_number_text(value, separator)) << std::hexfloat << value;
+      ASSERT_EQ(number_to_text(value, separator), fast) << std::hexfloat << value;
+    }
+  };
+  const double edges[] = {0.0,
+                          -0.0,
+                          1.0,
+                          -1.0,
+                          0.8,
+                          -0.8,
+                          0.5,
+                          2.5e-7,
+                          1e-5,
+                          0.0001,
+                          0.00009999999999999999,
+                          0.000099999999999999995,
+                          999999999999999.0,
+                          999999999999999.4,
+                          999999999999999.5,
+                          1e15,
+                          1e16,
+                          1e-4,
+                          123456789012345.0,
+                          1234567890123456.0,
+                          100000000000000.5,
+                          100000000000001.5,
+                          4000.001,
+                          -0.001,
+                          1.0 / 3.0,
+                          2.0 / 3.0,
+                          0.1,
+                          0.2,
+                          0.3,
+                          std::numeric_limits<double>::max(),
+                          std::numeric_limits<double>::lowest(),
+                          std::numeric_limits<double>::min(),
+                          std::numeric_limits<double>::denorm_min(),
+                          std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN(),
+                          9.5367431640625e-7,
+                          5e-324,
+                          1.7976931348623157e308,
+                          2.2250738585072014e-308,
+                          4.9406564584124654e-324 * 3};
+  for (double value : edges) expect_same(value);
+  // Every power of ten and its neighbours, where the notation and the digit count change.
+  for (int e = -325; e <= 309; ++e) {
+    const double p = std::pow(10.0, e);
+    for (double v : {p, std::nextafter(p, 0.0), std::nextafter(p, INFINITY)}) expect_same(v);
+  }
+  // Exact ties at the 16th digit: a / 2^j has the 16 digits of a * 5^j, the last one a 5.
+  for (int j = 1; j <= 22; ++j) {
+    const double five_j = std::pow(5.0, j);
+    auto a = static_cast<std::int64_t>(std::ceil(1e15 / five_j)) | 1;
+    for (int k = 0; k < 200 && static_cast<double>(a) * five_j < 1e16; ++k, a += 2) {
+      expect_same(std::ldexp(static_cast<double>(a), -j));
+    }
+  }
+  for (std::int64_t n = 100000000000000; n < 100000000000000 + 1000; ++n) {
+    expect_same(static_cast<double>(n) + 0.5);
+  }
+  std::mt19937_64 random(20240611);
+  std::uniform_real_distribution<double> wavenumber(-300.0, 4300.0);
+  std::uniform_int_distribution<int> scale(-30, 30);
+  for (int i = 0; i < 200000; ++i) {
+    expect_same(std::bit_cast<double>(random()));
+    expect_same(wavenumber(random));
+    expect_same(wavenumber(random) * std::pow(10.0, scale(random)));
   }
 }
 

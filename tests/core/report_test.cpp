@@ -4,7 +4,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -12,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -368,83 +366,6 @@ TEST_F(ReportTest, ProgressIsAskedAFewDozenTimesAtMost) {
   write_report(target_.string(), ws_, controls_, &progress);
   EXPECT_LE(progress.fractions.size(), 40u);
   EXPECT_TRUE(std::is_sorted(progress.fractions.begin(), progress.fractions.end()));
-}
-
-// The report's formatter must write what number_to_text writes, character for character.
-TEST(WriteNumberText, SameTextAsNumberToText) {
-  auto expect_same = [](double value) {
-    for (char separator : {'.', ','}) {
-      char buffer[kMaxNumberText];
-      std::string fast(buffer, write_number_text(buffer, value, separator));
-      ASSERT_EQ(fast, number_to_text(value, separator)) << std::hexfloat << value;
-    }
-  };
-  const double edges[] = {0.0,
-                          -0.0,
-                          1.0,
-                          -1.0,
-                          0.8,
-                          -0.8,
-                          0.5,
-                          2.5e-7,
-                          1e-5,
-                          0.0001,
-                          0.00009999999999999999,
-                          0.000099999999999999995,
-                          999999999999999.0,
-                          999999999999999.4,
-                          999999999999999.5,
-                          1e15,
-                          1e16,
-                          1e-4,
-                          123456789012345.0,
-                          1234567890123456.0,
-                          100000000000000.5,
-                          100000000000001.5,
-                          4000.001,
-                          -0.001,
-                          1.0 / 3.0,
-                          2.0 / 3.0,
-                          0.1,
-                          0.2,
-                          0.3,
-                          std::numeric_limits<double>::max(),
-                          std::numeric_limits<double>::lowest(),
-                          std::numeric_limits<double>::min(),
-                          std::numeric_limits<double>::denorm_min(),
-                          std::numeric_limits<double>::infinity(),
-                          -std::numeric_limits<double>::infinity(),
-                          std::numeric_limits<double>::quiet_NaN(),
-                          9.5367431640625e-7,
-                          5e-324,
-                          1.7976931348623157e308,
-                          2.2250738585072014e-308,
-                          4.9406564584124654e-324 * 3};
-  for (double value : edges) expect_same(value);
-  // Every power of ten and its neighbours, where the notation and the digit count change.
-  for (int e = -325; e <= 309; ++e) {
-    const double p = std::pow(10.0, e);
-    for (double v : {p, std::nextafter(p, 0.0), std::nextafter(p, INFINITY)}) expect_same(v);
-  }
-  // Exact ties at the 16th digit: a / 2^j has the 16 digits of a * 5^j, the last one a 5.
-  for (int j = 1; j <= 22; ++j) {
-    const double five_j = std::pow(5.0, j);
-    auto a = static_cast<std::int64_t>(std::ceil(1e15 / five_j)) | 1;
-    for (int k = 0; k < 200 && static_cast<double>(a) * five_j < 1e16; ++k, a += 2) {
-      expect_same(std::ldexp(static_cast<double>(a), -j));
-    }
-  }
-  for (std::int64_t n = 100000000000000; n < 100000000000000 + 1000; ++n) {
-    expect_same(static_cast<double>(n) + 0.5);
-  }
-  std::mt19937_64 random(20240611);
-  std::uniform_real_distribution<double> wavenumber(-300.0, 4300.0);
-  std::uniform_int_distribution<int> scale(-30, 30);
-  for (int i = 0; i < 200000; ++i) {
-    expect_same(std::bit_cast<double>(random()));
-    expect_same(wavenumber(random));
-    expect_same(wavenumber(random) * std::pow(10.0, scale(random)));
-  }
 }
 
 }  // namespace

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/workspace.h"
-
 namespace vibspec {
 namespace {
 
@@ -55,15 +53,14 @@ TEST(Decode, SplitsAtSpacesOnly) {
 }
 
 TEST(Decode, KeepsOlderTokensAboveTheCountAndNeverWritesEntryZero) {
-  Workspace ws;
-  ws.strcode[0] = "untouched";
-  decode("1 2 3 4", ws);
-  decode("  x  ", ws);
-  EXPECT_EQ(ws.ncode, 1);
-  EXPECT_EQ(ws.strcode[0], "untouched");
-  EXPECT_EQ(ws.strcode[1], "x");
-  EXPECT_EQ(ws.strcode[2], "2");
-  EXPECT_EQ(ws.strcode[4], "4");
+  std::vector<std::string> strcode(201);
+  strcode[0] = "untouched";
+  decode("1 2 3 4", strcode);
+  EXPECT_EQ(decode("  x  ", strcode), 1);
+  EXPECT_EQ(strcode[0], "untouched");
+  EXPECT_EQ(strcode[1], "x");
+  EXPECT_EQ(strcode[2], "2");
+  EXPECT_EQ(strcode[4], "4");
 }
 
 TEST(Decode, SplitsLongLinesCompletely) {

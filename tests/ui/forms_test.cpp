@@ -197,7 +197,7 @@ void FormsTest::frequencyTables() {
     for (int c = 0; c < 8; ++c) {
       QCOMPARE(grid->model()->headerData(c, Qt::Horizontal).toString(), QString());
     }
-    QVERIFY(grid->horizontalHeader()->isVisible() || !grid->isVisible());
+    QVERIFY(!grid->horizontalHeader()->isHidden());
     QVERIFY(grid->verticalHeader()->isHidden());
     QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
     QVERIFY(!(grid->model()->index(0, 0).flags() & Qt::ItemIsEditable));
@@ -205,9 +205,13 @@ void FormsTest::frequencyTables() {
     QCOMPARE(grid->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     QCOMPARE(grid->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
   }
-  // The cells cannot be edited by the keyboard either.
   w.form1.show();
   QVERIFY(QTest::qWaitForWindowExposed(&w.form1));
+  for (QTableView* grid : {w.form1.StringGrid1, w.form1.StringGrid2}) {
+    QVERIFY(grid->horizontalHeader()->isVisible());
+    QVERIFY(grid->horizontalHeader()->height() > 0);
+  }
+  // The cells cannot be edited by the keyboard either.
   w.form1.StringGrid1->setCurrentIndex(w.form1.StringGrid1->model()->index(0, 1));
   QTest::keyClicks(w.form1.StringGrid1, QStringLiteral("123"));
   QTest::keyClick(w.form1.StringGrid1, Qt::Key_F2);
@@ -320,39 +324,27 @@ void FormsTest::widthHandlers_data() {
   QTest::addColumn<QString>("lztn");
   QTest::addColumn<QStringList>("messages");
 
-  const QString max1 = QStringLiteral("Maximum allowed value = 10000");
-  const QString max5 = QStringLiteral("Maximum allowed value = 1000000");
-  QTest::newRow("200 gives 2") << "SpinEdit1" << QStringList{"200"} << '.' << "1"
-                               << "1" << QStringList{};
-  QTest::newRow("150 gives 1.5") << "SpinEdit1" << QStringList{"150"} << '.' << "1.5"
-                                 << "1" << QStringList{};
-  QTest::newRow("1 gives 0.01") << "SpinEdit1" << QStringList{"1"} << '.' << "0.01"
-                                << "1" << QStringList{};
-  QTest::newRow("10000 gives 100") << "SpinEdit1" << QStringList{"10000"} << '.' << "100"
-                                   << "1" << QStringList{};
-  QTest::newRow("10001 refused, width kept")
-      << "SpinEdit1" << QStringList{"150", "10001"} << '.' << "1.5"
-      << "1" << QStringList{max1};
-  QTest::newRow("typed 0 gives 0") << "SpinEdit1" << QStringList{"0"} << '.' << "0"
-                                   << "1" << QStringList{};
-  QTest::newRow("typed -5 gives -0.05") << "SpinEdit1" << QStringList{"-5"} << '.' << "-0.05"
-                                        << "1" << QStringList{};
-  QTest::newRow("comma locale") << "SpinEdit1" << QStringList{"150"} << ',' << "1,5"
-                                << "1" << QStringList{};
+  // One row per binding of the window to the core's handlers (their values are the core's
+  // tests): each spin control that raises a width handler, the window's decimal separator and
+  // its message box.
+  QTest::newRow("SpinEdit1 sets the Gaussian width")
+      << "SpinEdit1" << QStringList{"150"} << '.' << "1.5"
+      << "1" << QStringList{};
   QTest::newRow("npoints re-reads the Gaussian width")
       << "npoints" << QStringList{"20001"} << '.' << "2"
       << "1" << QStringList{};
   QTest::newRow("SpinEdit2 re-reads the Gaussian width")
       << "SpinEdit2" << QStringList{"81"} << '.' << "2"
       << "1" << QStringList{};
-  QTest::newRow("Lorentz 250 gives 2.5") << "SpinEdit5" << QStringList{"250"} << '.' << "1"
-                                         << "2.5" << QStringList{};
-  QTest::newRow("Lorentz 1000000 gives 10000")
-      << "SpinEdit5" << QStringList{"1000000"} << '.' << "1"
-      << "10000" << QStringList{};
-  QTest::newRow("Lorentz typed above max refused")
-      << "SpinEdit5" << QStringList{"1000001"} << '.' << "1"
-      << "1" << QStringList{max5};
+  QTest::newRow("SpinEdit5 sets the Lorentzian width")
+      << "SpinEdit5" << QStringList{"250"} << '.' << "1"
+      << "2.5" << QStringList{};
+  QTest::newRow("the window's decimal separator")
+      << "SpinEdit1" << QStringList{"150"} << ',' << "1,5"
+      << "1" << QStringList{};
+  QTest::newRow("refusal shown, width kept")
+      << "SpinEdit1" << QStringList{"150", "10001"} << '.' << "1.5"
+      << "1" << QStringList{QStringLiteral("Maximum allowed value = 10000")};
 }
 
 void FormsTest::widthHandlers() {
@@ -380,31 +372,21 @@ void FormsTest::shareChain_data() {
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("edit3");
   QTest::addColumn<QString>("edit4");
-  QTest::newRow("150 into SpinEdit3") << "SpinEdit3"
-                                      << "150"
-                                      << "100"
-                                      << "0";
-  QTest::newRow("30 into SpinEdit3") << "SpinEdit3"
-                                     << "30"
-                                     << "30"
-                                     << "70";
+  // One row per binding: SpinEdit3's handler, whose change of SpinEdit4 runs SpinEdit4's in turn
+  // ("150" leaves -50, brought to 0, which sends 100 back); SpinEdit4's handler; and a change at
+  // every keystroke, where the lone sign reads 0 and is rewritten before the digits follow.
+  QTest::newRow("150 into SpinEdit3, the chain") << "SpinEdit3"
+                                                 << "150"
+                                                 << "100"
+                                                 << "0";
   QTest::newRow("30 into SpinEdit4") << "SpinEdit4"
                                      << "30"
                                      << "70"
                                      << "30";
-  // The lone sign reads 0, so the chain rewrites it to "0" before the digits follow.
-  QTest::newRow("-20 into SpinEdit4") << "SpinEdit4"
-                                      << "-20"
-                                      << "80"
-                                      << "20";
-  QTest::newRow("SpinEdit3 emptied") << "SpinEdit3"
-                                     << ""
-                                     << "0"
-                                     << "100";
-  QTest::newRow("lowest int pasted into SpinEdit3") << "SpinEdit3"
-                                                    << "paste:-2147483648"
-                                                    << "0"
-                                                    << "100";
+  QTest::newRow("-20 into SpinEdit4, key by key") << "SpinEdit4"
+                                                  << "-20"
+                                                  << "80"
+                                                  << "20";
 }
 
 void FormsTest::shareChain() {
@@ -417,13 +399,7 @@ void FormsTest::shareChain() {
   auto* control = w.form1.findChild<SpinEdit*>(spin);
   QVERIFY(control);
   control->editor()->selectAll();
-  if (typed.startsWith(QStringLiteral("paste:"))) {
-    control->setText(typed.mid(6));
-  } else if (typed.isEmpty()) {
-    QTest::keyClick(control->editor(), Qt::Key_Backspace);
-  } else {
-    QTest::keyClicks(control->editor(), typed);  // the handlers run at every keystroke
-  }
+  QTest::keyClicks(control->editor(), typed);  // the handlers run at every keystroke
   QCOMPARE(w.form1.SpinEdit3->text(), edit3);
   QCOMPARE(w.form1.SpinEdit4->text(), edit4);
   QVERIFY(w.dialogs.messages.empty());

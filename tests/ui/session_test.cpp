@@ -308,18 +308,16 @@ void SessionTest::cancelledImportKeepsEverythingAndSaysNothing() {
 
 void SessionTest::longCommandShowsProgressAndCancels() {
   NEEDS_REAL_OUTPUTS();
-  // A Gaussian of width 100 over ten million intervals runs far longer than half a second: the
-  // progress dialog comes up, blocks other commands, and its Cancel ends the import with
-  // everything as it was.
+  // With the dialog's delay at 0 ms every command counts as long: the progress dialog comes up
+  // at the first step, blocks other commands, and its Cancel ends the import with everything as
+  // it was.
   Windows w;
   w.form1.show();
   QVERIFY(QTest::qWaitForWindowExposed(&w.form1));
   importIr(w, "dvb_ir.g09.out");
   const QStringList table2 = shownTable(w.form1.StringGrid2);
   const QString xmax = w.form1.Xmax->text();
-  w.form1.npoints->setText(QStringLiteral("10000000"));
-  w.form1.SpinEdit1->setText(QStringLiteral("10000"));
-  w.form1.function_selection->setText(QStringLiteral("0"));
+  w.form1.setProgressShowAfter(0);
 
   bool progress_shown = false;
   bool modal = false;
@@ -334,7 +332,7 @@ void SessionTest::longCommandShowsProgressAndCancels() {
     w.form1.redraw->click();  // ignored while the import runs
     dialog->cancel();
   });
-  watch.start(50);
+  watch.start(0);  // runs at the first chance the running command gives the event loop
   importIr(w, "dvb_ir.g16.out");
   watch.stop();
 
