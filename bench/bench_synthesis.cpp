@@ -3,9 +3,10 @@
 // conversions, no difference, no y range, no skipping). The Gaussian also runs with its zero
 // tails computed, to show what skipping them saves.
 //
-// Run with e.g. --benchmark_filter=20000 for the default load only. The 10,000,000-sample cases
-// take seconds to a minute each: the fast ones run three times, the slow ones (Gaussian without
-// the skip, its floor, sigma 100) once.
+// Run with e.g. --benchmark_filter=20000 for the default load only, or /1000000/ for the
+// error-order engine beside the fast path. The 10,000,000-sample cases take seconds to a minute
+// each: the fast ones run three times, the slow ones (Gaussian without the skip, its floor, sigma
+// 100) once.
 
 #include <benchmark/benchmark.h>
 
@@ -66,11 +67,12 @@ const Load& load() {
   return instance;
 }
 
-Controls controls_for(int shape, double sigma, int n) {
+// Both widths sigma, unless a Lorentzian width of its own is given.
+Controls controls_for(int shape, double sigma, int n, double fwhm = 0) {
   Controls c;
   c.function_selection.text = std::to_string(shape);
   c.broadening_factor = number_to_text(sigma, '.');
-  c.broadening_lztn = number_to_text(sigma, '.');
+  c.broadening_lztn = number_to_text(fwhm != 0 ? fwhm : sigma, '.');
   c.npoints.text = std::to_string(n);
   return c;
 }
@@ -81,8 +83,8 @@ SynthesisInput input_for(bool skip) {
   return in;
 }
 
-void synthesis(benchmark::State& state, int shape, double sigma, int n, bool skip) {
-  const Controls c = controls_for(shape, sigma, n);
+void synthesis(benchmark::State& state, int shape, double sigma, int n, bool skip, double fwhm) {
+  const Controls c = controls_for(shape, sigma, n, fwhm);
   const SynthesisInput in = input_for(skip);
   Spectra out;
   SynthesisTexts texts;
@@ -186,6 +188,18 @@ void register_all() {
       {"gauss/sigma10/10000000", 0, 10, 10000000, true, true},
       {"gauss/sigma100/10000000", 0, 100, 10000000, true, false},
   };
+  // A Lorentzian of width 1E-300 peaks near 6E299 per unit intensity: the bound of the sums
+  // passes the safe magnitude, and the error-order engine runs although nothing fails. Beside it
+  // the same load with the fast path.
+  for (double fwhm : {1.0, 1e-300}) {
+    const std::string name = "synthesis/lorentz/fwhm" + number_to_text(fwhm, '.') + "/1000000";
+    benchmark::RegisterBenchmark(name.c_str(), synthesis, 1, 1.0, 1000000, true, fwhm)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+  }
   for (const Case& c : cases) {
     const bool large = c.n > 100000;
     auto tune = [&](benchmark::internal::Benchmark* b, bool slow) {
@@ -197,11 +211,11 @@ void register_all() {
       }
     };
     tune(benchmark::RegisterBenchmark((std::string("synthesis/") + c.name).c_str(), synthesis,
-                                      c.shape, c.sigma, c.n, true),
+                                      c.shape, c.sigma, c.n, true, 0.0),
          c.shape == 0 && c.sigma >= 100);
     if (c.no_skip) {
       tune(benchmark::RegisterBenchmark((std::string("synthesis_no_skip/") + c.name).c_str(),
-                                        synthesis, c.shape, c.sigma, c.n, false),
+                                        synthesis, c.shape, c.sigma, c.n, false, 0.0),
            true);
     }
     if (c.floor) {

@@ -6,20 +6,13 @@
 
 #include "core/errors.h"
 #include "core/num_text.h"
+#include "core/stored_double.h"
 
 namespace vibspec {
 namespace {
 
 constexpr long double kPi = std::numbers::pi_v<long double>;
 constexpr long double kLn2 = std::numbers::ln2_v<long double>;
-// The smallest extended magnitude that rounds to infinity as a double.
-constexpr long double kDoubleOverflow = 0x1.fffffffffffff8p1023L;
-
-double stored(long double v, const char* what) {
-  if (std::fabs(v) >= kDoubleOverflow) throw FloatError(what);
-  return static_cast<double>(v);
-}
-
 double named_number(const std::string& text, const char* name, char separator) {
   try {
     return text_to_number(text, separator);

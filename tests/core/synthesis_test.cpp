@@ -8,6 +8,7 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -96,9 +97,23 @@ double num(const std::string& text, char separator = '.') {
   return text_to_number(text, separator);
 }
 
+constexpr const char* kSum1Overflow =
+    "Floating point overflow: spectrum 1 exceeds the range of double";
+constexpr const char* kSum2Overflow =
+    "Floating point overflow: spectrum 2 exceeds the range of double";
+constexpr const char* kDifferenceOverflow =
+    "Floating point overflow: the difference spectrum exceeds the range of double";
+
+// A sum stored as a double, or the overflow that storing it would be.
+double checked(long double v, const char* message) {
+  if (!(std::fabs(v) < 0x1.fffffffffffff8p1023L)) throw FloatError(message);
+  return static_cast<double>(v);
+}
+
 // The synthesis as the window's commands describe it, one sample after another in table order,
 // with every cell, width and factor converted at each use and the line shape reading the controls
-// at every call. Slow, single-threaded, and the measure of the fast path's bits.
+// at every call. Slow, single-threaded, and the measure of the fast path's bits and of the first
+// floating point error, which it prefixes with the row as "table 1, row 4: ".
 Spectra plain_synthesis(const SynthesisInput& in, const Controls& c, SynthesisTexts* texts) {
   const char sep = in.separator;
   const TextGrid& t1 = in.table1;
@@ -136,27 +151,42 @@ Spectra plain_synthesis(const SynthesisInput& in, const Controls& c, SynthesisTe
     s.gxmin = num(c.Xmin, sep);
     s.gxmax = num(c.Xmax, sep);
   }
+  auto in_row = [](int table, int r, const std::function<void()>& sum) {
+    try {
+      sum();
+    } catch (const FloatError& e) {
+      throw FloatError("table " + std::to_string(table) + ", row " + std::to_string(r) + ": " +
+                       e.what());
+    }
+  };
   const int rows1 = !redraw && in.nspec == 1 ? in.n_freq : t1.row_count() - 1;
   for (int r = 1; r <= rows1; ++r) {
-    for (std::size_t i = 0; i < samples; ++i) {
-      const double pkpos = num(t1.cell(1, r), sep);
-      const double inten = num(t1.cell(5, r), sep);
-      s.y_calc[i] = static_cast<double>(
-          static_cast<long double>(gaus(s.x_calc[i], pkpos, c, sep)) * inten + s.y_calc[i]);
-    }
+    in_row(1, r, [&] {
+      for (std::size_t i = 0; i < samples; ++i) {
+        const double pkpos = num(t1.cell(1, r), sep);
+        const double inten = num(t1.cell(5, r), sep);
+        s.y_calc[i] = checked(
+            static_cast<long double>(gaus(s.x_calc[i], pkpos, c, sep)) * inten + s.y_calc[i],
+            kSum1Overflow);
+      }
+    });
   }
   const int rows2 = in.nspec != 2 ? 0 : redraw ? t2.row_count() - 1 : in.n_freq;
   for (int r = 1; r <= rows2; ++r) {
-    for (std::size_t i = 0; i < samples; ++i) {
-      const double pkpos = num(t2.cell(1, r), sep);
-      const double inten = num(t2.cell(5, r), sep);
-      s.y2_calc[i] = static_cast<double>(
-          static_cast<long double>(gaus(s.x_calc[i], pkpos, c, sep)) * inten + s.y2_calc[i]);
-      const long double e1 = num(c.Edit1, sep);
-      const long double e2 = num(c.Edit2, sep);
-      s.y3_calc[i] = static_cast<double>((e1 * s.y_calc[i] + e2 * s.y2_calc[i]) *
-                                         c.SpinEdit2.value() / 100.0L);
-    }
+    in_row(2, r, [&] {
+      for (std::size_t i = 0; i < samples; ++i) {
+        const double pkpos = num(t2.cell(1, r), sep);
+        const double inten = num(t2.cell(5, r), sep);
+        s.y2_calc[i] = checked(
+            static_cast<long double>(gaus(s.x_calc[i], pkpos, c, sep)) * inten + s.y2_calc[i],
+            kSum2Overflow);
+        const long double e1 = num(c.Edit1, sep);
+        const long double e2 = num(c.Edit2, sep);
+        s.y3_calc[i] =
+            checked((e1 * s.y_calc[i] + e2 * s.y2_calc[i]) * c.SpinEdit2.value() / 100.0L,
+                    kDifferenceOverflow);
+      }
+    });
   }
   s.dymin = 1e14;
   s.dymax = -1e14;
@@ -280,6 +310,101 @@ TEST(Synthesis, FastPathGivesThePlainLoopsBits) {
     expect_same_spectra(fast, plain_synthesis(in, c.controls, &plain_texts));
     EXPECT_EQ(texts.Xmin, plain_texts.Xmin);
     EXPECT_EQ(texts.Xmax, plain_texts.Xmax);
+  }
+}
+
+struct ErrorOrderCase {
+  const char* what;
+  Controls controls;
+  Command run;
+  int threads;
+  Tables tables;
+  const char* error;  // nullptr: the same bits as the plain loop
+};
+
+// Inputs near the limits of double go through the checked engine, several blocks on several
+// threads, and must give the plain loop's bits or its first error. "*" in the error stands for
+// the message of the line shape or of the sum.
+TEST(Synthesis, ErrorOrderEngineAgreesWithThePlainLoop) {
+  auto with = [](Controls c, const std::function<void(Controls&)>& set) {
+    set(c);
+    return c;
+  };
+  const Controls lorentz = controls_for("1", "1", "1", "100000");
+  // Spectrum 1 passes the double range at row 3 near 900 cm-1 (late blocks) and again at row 4
+  // near 100 cm-1 (early blocks): the plain loop meets row 3 first.
+  const Tables crossing{make_table(kIr, {{"100", "1.5E308"},
+                                         {"900", "1.5E308"},
+                                         {"900", "1.5E308"},
+                                         {"100", "1.5E308"},
+                                         {"900", "1"}}),
+                        TextGrid(1)};
+  // A Gaussian of sigma 3.2E-152 has its exponent beyond double from about 607 cm-1 off centre:
+  // on the grid from 20 to 980 the band at 100 fails near 707, past its centre, and on the
+  // falling grid from 980 to 20 the band at 900 fails near 293.
+  const Controls narrow = controls_for("0", "3.2E-152", "1", "50000");
+  const Tables rising{make_table(kIr, {{"100", "1"}, {"500", "1"}, {"900", "1"}}), TextGrid(1)};
+  const Tables falling{make_table(kIr, {{"900", "1"}, {"500", "1"}, {"100", "1"}}), TextGrid(1)};
+  // Bands at 100, 150 and 200 on a grid of 10000 intervals from 90 to 210: the one at 150 lies
+  // exactly on sample 5000, in the second block.
+  const Tables on_grid{make_table(kIr, {{"100", "1"}, {"150", "2"}, {"200", "3"}}), TextGrid(1)};
+  const Tables huge{make_table(kIr, {{"100", "1E300"}, {"500", "2E307"}, {"900", "1"}}),
+                    make_table(kIr, {{"300", "3"}, {"700", "1E307"}})};
+  const Tables t = default_tables();
+  const ErrorOrderCase cases[] = {
+      {"Lorentz fwhm 1E-300: nothing fails", controls_for("1", "1", "1E-300", "20000"),
+       Command::kImport2, 2, t, nullptr},
+      {"mixed fwhm 1E-300", controls_for("2", "1", "1E-300", "20000"), Command::kRedraw2, 3, t,
+       nullptr},
+      {"near overflow, difference checked",
+       with(controls_for("1", "1", "1"), [](Controls& c) { c.Edit1 = "1E-8"; }), Command::kImport2,
+       2, huge, nullptr},
+      {"a later row fails in an earlier block", lorentz, Command::kImport1, 3, crossing,
+       "table 1, row 3: *"},
+      {"exponent beyond double past the centre", narrow, Command::kImport1, 2, rising,
+       "table 1, row 1: *"},
+      {"exponent beyond double on a falling grid", narrow, Command::kImport1, 2, falling,
+       "table 1, row 1: *"},
+      {"mixed, exponent beyond double",
+       with(narrow, [](Controls& c) { c.function_selection.text = "2"; }), Command::kImport1, 1,
+       rising, "table 1, row 1: *"},
+      {"zero Lorentzian width on a sample of the second block",
+       controls_for("1", "1", "0", "10000"), Command::kImport1, 2, on_grid, "table 1, row 2: *"},
+      {"difference beyond double on the way",
+       with(controls_for("1", "1", "1", "20000"),
+            [](Controls& c) {
+              c.Edit1 = "1E306";
+              c.Edit2 = "-1E306";
+              c.SpinEdit2.text = "100000";
+            }),
+       Command::kImport2, 2, Tables{t.table1, t.table1}, "table 2, row 1: *"},
+  };
+  for (const ErrorOrderCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SynthesisInput in = input_for(c.tables, c.run);
+    in.threads = c.threads;
+    SynthesisTexts texts, plain_texts;
+    std::string fast_error, plain_error;
+    Spectra fast, plain;
+    try {
+      fast = run_synthesis(in, c.controls, &texts);
+    } catch (const FloatError& e) {
+      fast_error = e.what();
+    }
+    try {
+      plain = plain_synthesis(in, c.controls, &plain_texts);
+    } catch (const FloatError& e) {
+      plain_error = e.what();
+    }
+    EXPECT_EQ(fast_error, plain_error);
+    if (c.error == nullptr) {
+      EXPECT_EQ(fast_error, "");
+      expect_same_spectra(fast, plain);
+    } else {
+      const std::string prefix(c.error, std::string_view(c.error).find('*'));
+      EXPECT_EQ(fast_error.substr(0, prefix.size()), prefix);
+      EXPECT_GT(fast_error.size(), prefix.size());
+    }
   }
 }
 
