@@ -13,14 +13,6 @@ namespace {
 
 constexpr long double kPi = std::numbers::pi_v<long double>;
 constexpr long double kLn2 = std::numbers::ln2_v<long double>;
-double named_number(const std::string& text, const char* name, char separator) {
-  try {
-    return text_to_number(text, separator);
-  } catch (const ConversionError& e) {
-    throw ConversionError(std::string(name) + ": " + e.what());
-  }
-}
-
 constexpr const char* kHeightOverflow =
     "Floating point overflow: the line shape is too high for a double (width too small)";
 

@@ -331,4 +331,38 @@ std::string number_to_text(double value, char separator) {
   return out;
 }
 
+long double text_to_long_double(std::string_view text, char separator) {
+  // text_to_number checks the shape and the range and raises the same error; what it accepts is
+  // [sign] digits [sep digits] [E [sign] digits] once trimmed, and from_chars reads that without
+  // the plus sign and with a point for the separator.
+  text_to_number(text, separator);
+  char buf[128];
+  std::size_t n = 0;
+  bool negative = false;
+  bool exponent = false;
+  for (char c : trim(text)) {
+    if (n == 0 && (c == '+' || c == '-')) {
+      negative = c == '-';
+    } else if (!exponent && (c == separator || c == '.')) {
+      buf[n++] = '.';
+    } else {
+      exponent = exponent || c == 'e' || c == 'E';
+      buf[n++] = c;
+    }
+  }
+  long double value = 0;
+  // Out of range can only be an underflow below the extended range: 0, as for a double.
+  const auto result = std::from_chars(buf, buf + n, value);
+  if (result.ec == std::errc::result_out_of_range) value = 0;
+  return negative ? -value : value;
+}
+
+long double named_long_double(std::string_view text, std::string_view name, char separator) {
+  try {
+    return text_to_long_double(text, separator);
+  } catch (const ConversionError& error) {
+    throw ConversionError(std::string(name) + ": " + error.what());
+  }
+}
+
 }  // namespace vibspec

@@ -16,6 +16,13 @@ double text_to_number(std::string_view text, char separator);
 // "Edit1: 'abc' is not a valid floating point value".
 double named_number(std::string_view text, std::string_view name, char separator);
 
+// The same texts and errors as text_to_number, read to the nearest long double: for a text that
+// enters an extended expression, e.g. 0.7474292618359178 without its rounding to double.
+long double text_to_long_double(std::string_view text, char separator);
+
+// text_to_long_double on the text of a control, named as by named_number.
+long double named_long_double(std::string_view text, std::string_view name, char separator);
+
 // General format with 15 significant digits, trailing zeros dropped: fixed notation for 0 and
 // magnitudes in [0.0001, 1E15), e.g. 0.8 or 141; exponent notation otherwise, e.g. 2.5E-7.
 std::string number_to_text(double value, char separator);

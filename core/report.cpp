@@ -18,10 +18,11 @@ namespace {
 
 constexpr std::string_view kEol = "\r\n";
 
-// sf = weight * percentage / 100: the product first, in extended precision, stored as a double.
+// sf = weight * percentage / 100: the weight read as an extended number, the product first, in
+// extended precision, stored as a double.
 double scaling_factor(const char* control, const std::string& weight_text,
                       const SpinControl& percentage, char separator) {
-  const long double weight = named_number(weight_text, control, separator);
+  const long double weight = named_long_double(weight_text, control, separator);
   const long double product = weight * static_cast<long double>(percentage.value());
   const double factor = static_cast<double>(product / 100.0L);
   if (!std::isfinite(factor)) {

@@ -39,14 +39,6 @@ double cell_number(const TextGrid& grid, int table, int col, int row, char separ
   }
 }
 
-double control_number(const std::string& text, const char* name, char separator) {
-  try {
-    return text_to_number(text, separator);
-  } catch (const ConversionError& e) {
-    throw ConversionError(std::string(name) + ": " + e.what());
-  }
-}
-
 }  // namespace
 
 std::string row_name(int table, int row) {
@@ -110,8 +102,8 @@ SummationPlan plan_synthesis(const SynthesisInput& in, const Controls& controls)
 
   // Plot x range of a redraw, converted once the grid is laid out.
   if (redraw) {
-    plan.gxmin = control_number(controls.Xmin, "Xmin", sep);
-    plan.gxmax = control_number(controls.Xmax, "Xmax", sep);
+    plan.gxmin = named_number(controls.Xmin, "Xmin", sep);
+    plan.gxmax = named_number(controls.Xmax, "Xmax", sep);
   }
 
   // Rows summed: all of table 1 except on the first import, where the rows just read count;
@@ -180,10 +172,11 @@ SummationPlan plan_synthesis(const SynthesisInput& in, const Controls& controls)
       if (!(bound < kSafeMagnitude)) unsafe = true;
       bands.push_back(band);
       if (table == 2 && r == 1) {
-        // Edit1 and Edit2 are read at the first sample of the first band of spectrum 2.
+        // Edit1 and Edit2 are read at the first sample of the first band of spectrum 2, as the
+        // extended factors of the difference.
         try {
-          plan.e1 = control_number(controls.Edit1, "Edit1", sep);
-          plan.e2 = control_number(controls.Edit2, "Edit2", sep);
+          plan.e1 = named_long_double(controls.Edit1, "Edit1", sep);
+          plan.e2 = named_long_double(controls.Edit2, "Edit2", sep);
         } catch (const ConversionError&) {
           if (!careful && !unsafe) throw;
           careful = true;

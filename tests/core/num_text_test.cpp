@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
@@ -181,6 +182,48 @@ TEST(WriteNumberText, SameTextAsThePlainFormatter) {
     expect_same(std::bit_cast<double>(random()));
     expect_same(wavenumber(random));
     expect_same(wavenumber(random) * std::pow(10.0, scale(random)));
+  }
+}
+
+// Texts that enter extended expressions keep the digits that a double would round away.
+TEST(TextToLongDouble, ReadsTheNearestLongDouble) {
+  struct Case {
+    const char* text;
+    char separator;
+    const char* plain;  // the same number as strtold reads it in the C locale
+  };
+  const Case cases[] = {
+      {"0.7474292618359178", '.', "0.7474292618359178"},
+      {"0.1", '.', "0.1"},
+      {" -1.0000\t", '.', "-1"},
+      {"+3", '.', "3"},
+      {"1,5", ',', "1.5"},
+      {"0.1", ',', "0.1"},  // Gaussian writes a point whatever the locale
+      {"-2,5E-1", ',', "-0.25"},
+      {".5", '.', "0.5"},
+      {"5.", '.', "5"},
+      {"1e+3", '.', "1000"},
+      {"1e-400", '.', "1e-400"},  // below double, not below extended
+      {"1.79769313486232E308", '.', "1.79769313486232E308"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(text_to_long_double(c.text, c.separator), std::strtold(c.plain, nullptr));
+  }
+  EXPECT_NE(text_to_long_double("0.1", '.'), static_cast<long double>(0.1));
+  EXPECT_TRUE(std::signbit(text_to_long_double("-0", '.')));
+}
+
+TEST(TextToLongDouble, RefusesWhatTextToNumberRefuses) {
+  for (const char* text : {"", " ", "abc", "-", "1.2.3", "1e", "1e+", "********", "1 2", "0x10",
+                           "inf", "nan", "1E400", "1.79769313486233E308", "1.5x", "--1", "+-1"}) {
+    SCOPED_TRACE(text);
+    try {
+      text_to_long_double(text, '.');
+      ADD_FAILURE() << "accepted";
+    } catch (const ConversionError& error) {
+      EXPECT_EQ(error.what(), "'" + std::string(text) + "' is not a valid floating point value");
+    }
   }
 }
 

@@ -160,6 +160,35 @@ TEST_F(ReportTest, ScalingFactorsFromTheControls) {
   }
 }
 
+// The factors are read as extended numbers: the weight is not rounded to a double before the
+// product, e.g. 0.7474292618359178 at 7 % gives ...142 where a double weight gives ...143.
+TEST_F(ReportTest, ScalingFactorsKeepTheExtendedWeight) {
+  controls_.Edit1 = "0.7474292618359178";
+  controls_.SpinEdit2.text = "7";
+  EXPECT_EQ(line_of(save(), 2), "First  File:    Scaling Factor (sf1) = 0.0523200483285142");
+
+  const char* weights[] = {"0.7474292618359178", "0.1",  "0.37", "-0.3333333333333333",
+                           "2.718281828459045",  "-0.6", "1E-3", "1.0000",
+                           "123.456789012345678"};
+  const int percentages[] = {1, 3, 7, 33, 80, 99, 333, 1000, 100000};
+  int rounded_differently = 0;
+  for (const char* weight : weights) {
+    for (int percentage : percentages) {
+      SCOPED_TRACE(std::string(weight) + " at " + std::to_string(percentage));
+      controls_.Edit1 = weight;
+      controls_.Edit2 = weight;
+      controls_.SpinEdit2.text = std::to_string(percentage);
+      const long double product = std::strtold(weight, nullptr) * percentage;
+      const double sf = static_cast<double>(product / 100.0L);
+      const long double rounded_first = static_cast<double>(std::strtod(weight, nullptr));
+      if (sf != static_cast<double>(rounded_first * percentage / 100.0L)) ++rounded_differently;
+      EXPECT_EQ(line_of(save(), 2),
+                "First  File:    Scaling Factor (sf1) = " + number_to_text(sf, '.'));
+    }
+  }
+  EXPECT_GT(rounded_differently, 0);  // the table tells the two readings apart
+}
+
 TEST_F(ReportTest, SampleWindowExcludesBothBounds) {
   // A grid from -300 to 4300 in steps of 0.5 writes exactly 0, 0.5, ... 4000.
   set_grid(ws_, -300, 0.5, 9201);

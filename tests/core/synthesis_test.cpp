@@ -5,7 +5,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <string_view>
@@ -180,8 +182,8 @@ Spectra plain_synthesis(const SynthesisInput& in, const Controls& c, SynthesisTe
         s.y2_calc[i] = checked(
             static_cast<long double>(gaus(s.x_calc[i], pkpos, c, sep)) * inten + s.y2_calc[i],
             kSum2Overflow);
-        const long double e1 = num(c.Edit1, sep);
-        const long double e2 = num(c.Edit2, sep);
+        const long double e1 = text_to_long_double(c.Edit1, sep);
+        const long double e2 = text_to_long_double(c.Edit2, sep);
         s.y3_calc[i] =
             checked((e1 * s.y_calc[i] + e2 * s.y2_calc[i]) * c.SpinEdit2.value() / 100.0L,
                     kDifferenceOverflow);
@@ -404,6 +406,35 @@ TEST(Synthesis, ErrorOrderEngineAgreesWithThePlainLoop) {
       const std::string prefix(c.error, std::string_view(c.error).find('*'));
       EXPECT_EQ(fast_error.substr(0, prefix.size()), prefix);
       EXPECT_GT(fast_error.size(), prefix.size());
+    }
+  }
+}
+
+// Edit1 and Edit2 enter the difference as extended numbers: every sample against the formula with
+// the factors as strtold reads them, for factors that a double would round.
+TEST(Synthesis, DifferenceTakesTheFactorsAsExtendedNumbers) {
+  const Tables t = default_tables();
+  const char* weights[] = {"0.7474292618359178", "0.1",  "0.37", "-0.3333333333333333",
+                           "2.718281828459045",  "-0.6", "1E-3", "1.0000",
+                           "123.456789012345678"};
+  const int percentages[] = {1, 3, 7, 33, 80, 99, 333, 1000, 100000};
+  for (std::size_t k = 0; k < std::size(weights); ++k) {
+    const char* e1_text = weights[k];
+    const char* e2_text = weights[(k + 4) % std::size(weights)];
+    for (int percentage : percentages) {
+      SCOPED_TRACE(std::string(e1_text) + ", " + e2_text + " at " + std::to_string(percentage));
+      Controls c = controls_for("1", "1", "1", "1000");
+      c.Edit1 = e1_text;
+      c.Edit2 = e2_text;
+      c.SpinEdit2.text = std::to_string(percentage);
+      const Spectra s = run_synthesis(input_for(t, Command::kImport2), c);
+      const long double e1 = std::strtold(e1_text, nullptr);
+      const long double e2 = std::strtold(e2_text, nullptr);
+      for (std::size_t i = 0; i < s.y3_calc.size(); ++i) {
+        const double expected =
+            static_cast<double>((e1 * s.y_calc[i] + e2 * s.y2_calc[i]) * percentage / 100.0L);
+        ASSERT_TRUE(same_bits(s.y3_calc[i], expected)) << "sample " << i;
+      }
     }
   }
 }
