@@ -18,13 +18,24 @@
 namespace vibspec {
 namespace {
 
-// Nearest integer, ties to even. An undefined quotient counts as 0. Adding and taking away 2^63
-// leaves a 64-bit mantissa no fraction bits, so the addition itself rounds (ties to even in the
-// default rounding mode); this is nearbyint without its costly saving of the rounding state.
+// 2^(p - 1) for a long double of p mantissa digits (64 for x87 extended, 53 where long double is
+// a double, 113 for quadruple): from there on a long double holds no fraction bits.
+constexpr long double no_fraction_bound() {
+  static_assert(std::numeric_limits<long double>::radix == 2);
+  long double v = 1;
+  for (int k = 1; k < std::numeric_limits<long double>::digits; ++k) v *= 2;
+  return v;
+}
+
+// Nearest integer, ties to even. An undefined quotient counts as 0. Adding and taking away
+// no_fraction_bound() leaves the sum no fraction bits, so the addition itself rounds (ties to even
+// in the default rounding mode), whatever the width of the mantissa; this is nearbyint without
+// its costly saving of the rounding state.
 long double round_even(long double q) {
   if (std::isnan(q)) return 0.0L;
-  constexpr long double kNoFraction = 0x1p63L;
+  constexpr long double kNoFraction = no_fraction_bound();
   constexpr long double kFar = 0x1p40L;  // far beyond kPixelLimit: clamped anyway
+  static_assert(kFar < kNoFraction, "a quotient below kFar must gain no integer bits");
   if (q >= kFar || q <= -kFar) return q;
   return q >= 0 ? (q + kNoFraction) - kNoFraction : (q - kNoFraction) + kNoFraction;
 }
