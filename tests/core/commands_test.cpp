@@ -20,7 +20,12 @@ using testing::FakeDialogs;
 using testing::RecordingSurface;
 using testing::TempDir;
 
-const std::string kData = VIBSPEC_TESTDATA;
+// Our own outputs: IR runs of 7, 6 and 3 modes and a Raman run of 4 (tests/data/README.md).
+const std::string kFixtures = VIBSPEC_FIXTURES;
+const std::string kIr7 = testing::fixture("acetylene_ir.out");
+const std::string kIr6 = testing::fixture("formaldehyde_hpmodes.out");
+const std::string kIr3 = testing::fixture("hcn_ts.out");
+const std::string kRaman4 = testing::fixture("co2_raman.out");
 
 // A workspace started in a temporary directory, with the dialogs, controls and both surfaces.
 class Session {
@@ -46,14 +51,13 @@ class Session {
 };
 
 TEST(ImportCommand, FillsSlotsInOrderAndDrawsOnBothSurfaces) {
-  VIBSPEC_NEEDS_REAL_OUTPUTS();
   Session s;
-  s.import(kIr, kData + "/dvb_ir.g09.out");
+  s.import(kIr, kIr7);
   EXPECT_EQ(s.ws.nspec, 1);
   EXPECT_EQ(s.ws.vib_type, kIr);
-  EXPECT_EQ(s.ws.FileDum[1], kData + "/dvb_ir.g09.out");
-  EXPECT_EQ(s.ws.StringGrid1.row_count(), 55);
-  EXPECT_EQ(s.ws.StringGrid1.cell(1, 1), "52.7882");
+  EXPECT_EQ(s.ws.FileDum[1], kIr7);
+  EXPECT_EQ(s.ws.StringGrid1.row_count(), 8);
+  EXPECT_EQ(s.ws.StringGrid1.cell(1, 1), "551.2987");
   EXPECT_EQ(s.ws.spectra.x_calc.size(), 20001u);
   EXPECT_FALSE(s.controls.Xmin.empty());
   EXPECT_FALSE(s.main.calls.empty());
@@ -61,37 +65,36 @@ TEST(ImportCommand, FillsSlotsInOrderAndDrawsOnBothSurfaces) {
   EXPECT_EQ(s.ws.gwidth, 1047);  // the view is drawn last
   EXPECT_EQ(s.dialogs.messages, std::vector<std::string>{"Task Completed!"});
   EXPECT_EQ(s.dialogs.initial_dirs, std::vector<std::string>{s.dir.path()});
-  EXPECT_EQ(testing::read_file(s.dir.file("dirinfo")), kData + "\r\n");
+  EXPECT_EQ(testing::read_file(s.dir.file("dirinfo")), kFixtures + "\r\n");
 
-  s.import(kIr, kData + "/dvb_ir.g16.out");
+  s.import(kIr, kIr6);
   EXPECT_EQ(s.ws.nspec, 2);
-  EXPECT_EQ(s.ws.StringGrid2.row_count(), 55);
-  EXPECT_EQ(s.dialogs.initial_dirs.back(), kData);  // the remembered directory
+  EXPECT_EQ(s.ws.StringGrid2.row_count(), 7);
+  EXPECT_EQ(s.dialogs.initial_dirs.back(), kFixtures);  // the remembered directory
 
   // A third import re-reads slot 2 after the message; table 1 stays.
   const TextGrid table1 = s.ws.StringGrid1;
   s.dialogs.messages.clear();
-  s.import(kIr, kData + "/meoh.g09.log");
+  s.import(kIr, kIr3);
   EXPECT_EQ(s.dialogs.messages.front(),
             "Re-reading the Second Spectrum!! If not the case, Reset All Data!!");
   EXPECT_EQ(s.ws.nspec, 2);
-  EXPECT_EQ(s.ws.FileDum[2], kData + "/meoh.g09.log");
-  EXPECT_EQ(s.ws.StringGrid2.row_count(), 13);
+  EXPECT_EQ(s.ws.FileDum[2], kIr3);
+  EXPECT_EQ(s.ws.StringGrid2.row_count(), 4);
   EXPECT_TRUE(s.ws.StringGrid1 == table1);
 }
 
 TEST(ImportCommand, RefusedOrCancelledChangesNothing) {
-  VIBSPEC_NEEDS_REAL_OUTPUTS();
   Session s;
   s.import(kIr, std::nullopt);  // cancelled
   EXPECT_EQ(s.ws.nspec, 0);
   EXPECT_TRUE(s.dialogs.messages.empty());
   EXPECT_FALSE(std::filesystem::exists(s.dir.file("dirinfo")));
 
-  s.import(kIr, kData + "/dvb_ir.g09.out");
+  s.import(kIr, kIr7);
   s.dialogs.messages.clear();
   s.dialogs.initial_dirs.clear();
-  s.import(kRaman, kData + "/dvb_raman.g09.out");
+  s.import(kRaman, kRaman4);
   EXPECT_EQ(
       s.dialogs.messages,
       std::vector<std::string>{"Error!! You have imported the IR data for the first spectrum!!"});
@@ -100,9 +103,8 @@ TEST(ImportCommand, RefusedOrCancelledChangesNothing) {
 }
 
 TEST(ImportCommand, AFailedImportLeavesTheWorkspaceAsItWas) {
-  VIBSPEC_NEEDS_REAL_OUTPUTS();
   Session s;
-  s.import(kIr, kData + "/dvb_ir.g09.out");
+  s.import(kIr, kIr7);
   const Workspace before = s.ws;
   const Controls controls_before = s.controls;
   const std::string bad_value =
@@ -139,7 +141,7 @@ TEST(ImportCommand, AFailedImportLeavesTheWorkspaceAsItWas) {
     EXPECT_EQ(s.ws.dirinfo, directory_part(c.path));
   }
   // And everything still works afterwards.
-  s.import(kIr, kData + "/dvb_ir.g16.out");
+  s.import(kIr, kIr6);
   EXPECT_EQ(s.ws.nspec, 2);
   redraw_command(s.ctx);
   reset_all_command(s.ctx);
@@ -147,10 +149,9 @@ TEST(ImportCommand, AFailedImportLeavesTheWorkspaceAsItWas) {
 }
 
 TEST(RedrawCommand, NarrowedRangeKeepsTheGrid) {
-  VIBSPEC_NEEDS_REAL_OUTPUTS();
   Session s;
-  s.import(kIr, kData + "/dvb_ir.g09.out");
-  s.import(kIr, kData + "/dvb_ir.g16.out");
+  s.import(kIr, kIr7);
+  s.import(kIr, kIr6);
   const std::vector<double> x = s.ws.spectra.x_calc;
   const std::vector<double> y = s.ws.spectra.y_calc;
   s.controls.Xmin = "1000";
@@ -173,29 +174,28 @@ TEST(RedrawCommand, NarrowedRangeKeepsTheGrid) {
 }
 
 TEST(ResetAll, EmptiesSlotsTablesAndSamplesAndClearsTheMainPlotOnly) {
-  VIBSPEC_NEEDS_REAL_OUTPUTS();
   Session s;
-  s.import(kIr, kData + "/dvb_ir.g09.out");
-  s.import(kIr, kData + "/meoh.g09.log");  // 12 modes into slot 2
+  s.import(kIr, kIr7);
+  s.import(kIr, kIr3);  // 3 modes into slot 2
   const std::vector<double> x = s.ws.spectra.x_calc;
   s.main.calls.clear();
   s.view.calls.clear();
   reset_all_command(s.ctx);
   EXPECT_EQ(s.ws.nspec, 0);
   EXPECT_EQ(s.ws.vib_type, kIr);
-  EXPECT_EQ(s.ws.StringGrid1.row_count(), 13);
-  EXPECT_EQ(s.ws.StringGrid2.row_count(), 13);
-  EXPECT_TRUE(s.ws.StringGrid1 == TextGrid(13));
-  EXPECT_TRUE(s.ws.StringGrid2 == TextGrid(13));
+  EXPECT_EQ(s.ws.StringGrid1.row_count(), 4);
+  EXPECT_EQ(s.ws.StringGrid2.row_count(), 4);
+  EXPECT_TRUE(s.ws.StringGrid1 == TextGrid(4));
+  EXPECT_TRUE(s.ws.StringGrid2 == TextGrid(4));
   EXPECT_EQ(s.ws.spectra.x_calc, x);
   for (double v : s.ws.spectra.y3_calc) ASSERT_EQ(v, 0.0);
   EXPECT_FALSE(s.main.calls.empty());
   EXPECT_TRUE(s.view.calls.empty());
-  EXPECT_EQ(s.ws.FileDum[2], kData + "/meoh.g09.log");
+  EXPECT_EQ(s.ws.FileDum[2], kIr3);
 
   // Now either kind is accepted into slot 1; a Redraw fails on the empty table.
   EXPECT_THROW(redraw_command(s.ctx), ConversionError);
-  s.import(kRaman, kData + "/dvb_raman.g09.out");
+  s.import(kRaman, kRaman4);
   EXPECT_EQ(s.ws.nspec, 1);
   EXPECT_EQ(s.ws.vib_type, kRaman);
 }
@@ -208,13 +208,12 @@ TEST(ResetAll, BeforeAnyImportClearsWithoutError) {
 }
 
 TEST(SaveCommand, RefusesWithoutDataAndWritesWithIt) {
-  VIBSPEC_NEEDS_REAL_OUTPUTS();
   Session s;
   save_command(s.ctx);
   EXPECT_EQ(s.dialogs.messages, std::vector<std::string>{"Error!! No data imported yet!!"});
   EXPECT_TRUE(s.dialogs.initial_dirs.empty());
 
-  s.import(kIr, kData + "/dvb_ir.g09.out");
+  s.import(kIr, kIr7);
   std::filesystem::create_directory(s.dir.file("reports"));
   s.dialogs.save_answers.push_back(s.dir.file("reports/out.txt"));
   save_command(s.ctx);
@@ -227,7 +226,6 @@ TEST(SaveCommand, RefusesWithoutDataAndWritesWithIt) {
 }
 
 TEST(Commands, EveryCommandStillWorksAfterEveryKindOfFailure) {
-  VIBSPEC_NEEDS_REAL_OUTPUTS();
   struct Failure {
     const char* name;
     std::function<void(Session&)> fail;
@@ -262,7 +260,7 @@ TEST(Commands, EveryCommandStillWorksAfterEveryKindOfFailure) {
   for (const Failure& f : failures) {
     SCOPED_TRACE(f.name);
     Session s;
-    s.import(kIr, kData + "/dvb_ir.g09.out");
+    s.import(kIr, kIr7);
     const Controls good = s.controls;
     EXPECT_THROW(f.fail(s), AppError);
     s.controls = good;
@@ -272,7 +270,7 @@ TEST(Commands, EveryCommandStillWorksAfterEveryKindOfFailure) {
     EXPECT_TRUE(std::filesystem::exists(s.dir.file("after.txt")));
     EXPECT_NO_THROW(view_redraw_command(s.ctx));
     EXPECT_NO_THROW(reset_all_command(s.ctx));
-    EXPECT_NO_THROW(s.import(kRaman, kData + "/dvb_raman.g16.out"));
+    EXPECT_NO_THROW(s.import(kRaman, kRaman4));
     EXPECT_EQ(s.ws.nspec, 1);
   }
 }

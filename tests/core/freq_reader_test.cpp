@@ -145,16 +145,28 @@ TEST(FrequencyReader, ReadsEveryRealOutputAsExpected) {
 }
 
 TEST(FrequencyReader, CountsMarkersAndRemembersTheirLines) {
-  VIBSPEC_NEEDS_REAL_OUTPUTS();
-  for (std::size_t buffer : {std::size_t{1} << 20, std::size_t{100}}) {
-    const FrequencyTable table =
-        read_frequency_output(std::string(VIBSPEC_TESTDATA) + "/dvb_ir.g09.out", kIr, buffer);
-    EXPECT_EQ(table.n_freq, 54);
-    EXPECT_EQ(table.n_freq_set, 18);
-    ASSERT_EQ(table.pos_freq_set.size(), 19u);
-    EXPECT_EQ(table.pos_freq_set[1], 1522);
-    EXPECT_EQ(table.pos_freq_set[2], 1549);
-    EXPECT_EQ(table.pos_freq_set[18], 1981);
+  struct Case {
+    const char* fixture;
+    std::int32_t n_freq;
+    std::vector<std::int32_t> marker_lines;  // pos_freq_set from entry 1
+  };
+  const Case cases[] = {
+      {"acetylene_ir.out", 7, {45, 56, 67}},             // blocks of 3, 3 and 1
+      {"ammonia_anharmonic.out", 12, {45, 56, 84, 95}},  // the listing printed twice
+      {"formaldehyde_hpmodes.out", 6, {87, 98}},         // the high-precision listing has none
+      {"peroxide_truncated.out", 5, {45, 59}},           // the last line, without a line end
+  };
+  for (const Case& c : cases) {
+    // A small buffer ends reads inside and between the lines around the markers.
+    for (std::size_t buffer : {std::size_t{1} << 20, std::size_t{100}}) {
+      SCOPED_TRACE(std::string(c.fixture) + ", buffer " + std::to_string(buffer));
+      const FrequencyTable table = read_frequency_output(testing::fixture(c.fixture), kIr, buffer);
+      EXPECT_EQ(table.n_freq, c.n_freq);
+      EXPECT_EQ(table.n_freq_set, static_cast<std::int32_t>(c.marker_lines.size()));
+      ASSERT_EQ(table.pos_freq_set.size(), c.marker_lines.size() + 1);
+      EXPECT_EQ(std::vector<std::int32_t>(table.pos_freq_set.begin() + 1, table.pos_freq_set.end()),
+                c.marker_lines);
+    }
   }
 }
 
