@@ -42,13 +42,12 @@ int batch(const std::vector<std::string>& args) {
 }
 
 TEST(Scale, TenMillionSamplesThroughImportUpdateSaveAndTheViewStayWithinTwoSetsOfArrays) {
-  VIBSPEC_NEEDS_REAL_OUTPUTS();
   TempDir dir;
-  const std::string data = VIBSPEC_TESTDATA;
   const ChildResult r = in_child([&] {
-    return batch({"report", "--kind", "ir", data + "/dvb_ir.g09.out", data + "/dvb_ir.g16.out",
-                  "--points", "10000000", "--xmin", "1000", "--xmax", "2000", "-o",
-                  dir.file("report.txt"), "--png", dir.file("view.png")});
+    return batch({"report", "--kind", "ir", testing::fixture("acetylene_ir.out"),
+                  testing::fixture("formaldehyde_hpmodes.out"), "--points", "10000000", "--xmin",
+                  "1000", "--xmax", "2000", "-o", dir.file("report.txt"), "--png",
+                  dir.file("view.png")});
   });
   ASSERT_EQ(r.exit_code, 0);
   // Four arrays of 10,000,001 doubles are 320 MB; a command may hold a second set while it

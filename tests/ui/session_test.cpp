@@ -1,6 +1,7 @@
 // Whole sessions through the main window's commands, with the file dialogs and message boxes
-// answered by a fake: imports of real Gaussian outputs, Update, Save, Reset All, the admission
-// rules, the resizable view's Redraw, failures and cancelling.
+// answered by a fake: imports of our own outputs in tests/data, Update, Save, Reset All, the
+// admission rules, the resizable view's Redraw, failures and cancelling. One test compares a
+// saved report with the reference report of two real outputs, where those are present.
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -35,11 +36,13 @@ class SessionTest : public QObject {
   void resetAndViewRedrawBeforeAnyImportSayNothing();
   void cancelledImportKeepsEverythingAndSaysNothing();
   void longCommandShowsProgressAndCancels();
+  void savedReportOfRealOutputsIsAsLongAsTheReference();
 };
 
 namespace {
 
 const QString kTestdata = QStringLiteral(VIBSPEC_TESTDATA);
+const QString kFixtures = QStringLiteral(VIBSPEC_FIXTURES);
 
 // Skips the current slot when the real outputs are not beside the repository.
 #define NEEDS_REAL_OUTPUTS()                                                                 \
@@ -49,8 +52,8 @@ const QString kTestdata = QStringLiteral(VIBSPEC_TESTDATA);
   } while (false)
 const QString kDone = QStringLiteral("Task Completed!");
 
-std::string dataFile(const char* name) {
-  return (kTestdata + QLatin1Char('/') + name).toStdString();
+std::string fixtureFile(const char* name) {
+  return (kFixtures + QLatin1Char('/') + name).toStdString();
 }
 
 // The table as shown: the header row, then every row of modes, cells joined by TAB.
@@ -70,8 +73,9 @@ QStringList shownTable(const QTableView* grid) {
   return rows;
 }
 
+// The expected table of one of our outputs, from tests/data/expected.
 QStringList expectedTable(const char* name) {
-  QFile file(kTestdata + QStringLiteral("/expected/") + QLatin1String(name));
+  QFile file(kFixtures + QStringLiteral("/expected/") + QLatin1String(name));
   if (!file.open(QIODevice::ReadOnly)) return {QStringLiteral("cannot read ") + file.fileName()};
   QStringList rows = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
   if (!rows.isEmpty() && rows.back().isEmpty()) rows.removeLast();
@@ -105,8 +109,8 @@ QStringList messages(const Windows& w) {
   return shown;
 }
 
-void importIr(Windows& w, const char* name) {
-  w.dialogs.open_answers.push_back(dataFile(name));
+void importIr(Windows& w, const std::string& path) {
+  w.dialogs.open_answers.push_back(path);
   w.form1.OpenGaussianVibrationIRonly1->trigger();
 }
 
@@ -123,20 +127,19 @@ class CancellingProgress : public vibspec::Progress {
 }  // namespace
 
 void SessionTest::wholeSession() {
-  NEEDS_REAL_OUTPUTS();
   Windows w;
   w.form1.show();
   QVERIFY(QTest::qWaitForWindowExposed(&w.form1));
   const QImage blank_view = w.form2->PaintBox1->surface().image();
 
   // Two IR outputs: both tables, three traces on the main plot and on the hidden view.
-  importIr(w, "dvb_ir.g09.out");
-  importIr(w, "dvb_ir.g16.out");
+  importIr(w, fixtureFile("acetylene_ir.out"));          // 7 modes, 551.2987 to 3516.9133
+  importIr(w, fixtureFile("formaldehyde_hpmodes.out"));  // 6 modes, 1190.9951 to 2921.6847
   QCOMPARE(messages(w), (QStringList{kDone, kDone}));
   QCOMPARE(w.dialogs.initial_dirs.at(0), w.startup_dir.path());
-  QCOMPARE(QDir(QString::fromStdString(w.dialogs.initial_dirs.at(1))), QDir(kTestdata));
-  QCOMPARE(shownTable(w.form1.StringGrid1), expectedTable("dvb_ir.g09.out.ir.tsv"));
-  QCOMPARE(shownTable(w.form1.StringGrid2), expectedTable("dvb_ir.g16.out.ir.tsv"));
+  QCOMPARE(QDir(QString::fromStdString(w.dialogs.initial_dirs.at(1))), QDir(kFixtures));
+  QCOMPARE(shownTable(w.form1.StringGrid1), expectedTable("acetylene_ir.out.ir.tsv"));
+  QCOMPARE(shownTable(w.form1.StringGrid2), expectedTable("formaldehyde_hpmodes.out.ir.tsv"));
   QVERIFY(!w.form1.Xmin->text().isEmpty());
   QVERIFY(w.form1.Xmin->text().toDouble() < w.form1.Xmax->text().toDouble());
   for (const QImage& plot :
@@ -171,8 +174,10 @@ void SessionTest::wholeSession() {
   w.form1.Save1->trigger();
   QCOMPARE(w.dialogs.messages.size(), messages_before_save);
   QVERIFY(QFileInfo::exists(QString::fromStdString(report)));
-  QCOMPARE(lineCount(QString::fromStdString(report)),
-           lineCount(kTestdata + QStringLiteral("/expected/report.dvb_ir.g09+g16.default.txt")));
+  // The grid spans the range of table 1 widened by a tenth at each end, 254.73724 to 3813.47476,
+  // so all 20001 samples lie within 0 to 4000: five heading lines, the samples, then each table
+  // after three empty lines, its title and an empty line.
+  QCOMPARE(lineCount(QString::fromStdString(report)), 5 + 20001 + (5 + 8) + (5 + 7));
 
   // Raman after IR is refused before any dialog.
   const std::size_t dialogs_before = w.dialogs.initial_dirs.size();
@@ -182,14 +187,14 @@ void SessionTest::wholeSession() {
   QCOMPARE(w.dialogs.initial_dirs.size(), dialogs_before);
 
   // A third IR import re-reads the second slot.
-  importIr(w, "dvb_ir.g09.out");
+  importIr(w, fixtureFile("hcn_ts.out"));  // 3 modes
   const QString xmin = w.form1.Xmin->text();
   QCOMPARE(w.dialogs.initial_dirs.back(), out.path());
   QCOMPARE(messages(w).mid(messages(w).size() - 2),
            (QStringList{
                QStringLiteral("Re-reading the Second Spectrum!! If not the case, Reset All Data!!"),
                kDone}));
-  QCOMPARE(shownTable(w.form1.StringGrid2), expectedTable("dvb_ir.g09.out.ir.tsv"));
+  QCOMPARE(shownTable(w.form1.StringGrid2), expectedTable("hcn_ts.out.ir.tsv"));
 
   // Reset All: both tables emptied (table 1 sized to the last import's modes), the main plot
   // white, the view untouched, no message.
@@ -197,8 +202,8 @@ void SessionTest::wholeSession() {
   const std::size_t messages_before_reset = w.dialogs.messages.size();
   QTest::mouseClick(w.form1.Button3, Qt::LeftButton);
   QCOMPARE(w.dialogs.messages.size(), messages_before_reset);
-  QCOMPARE(shownTable(w.form1.StringGrid1), emptyTable(55));
-  QCOMPARE(shownTable(w.form1.StringGrid2), emptyTable(55));
+  QCOMPARE(shownTable(w.form1.StringGrid1), emptyTable(4));
+  QCOMPARE(shownTable(w.form1.StringGrid2), emptyTable(4));
   const QImage& main_plot = w.form1.PaintBox1->surface().image();
   QCOMPARE(countPixels(main_plot, Qt::white), main_plot.width() * main_plot.height());
   QCOMPARE(w.form2->PaintBox1->surface().image(), view_before_reset);
@@ -206,20 +211,19 @@ void SessionTest::wholeSession() {
   QCOMPARE(w.form1.Xmin->text(), xmin);
 
   // After Reset All a Raman import is accepted into the first slot.
-  w.dialogs.open_answers.push_back(dataFile("dvb_raman.g09.out"));
+  w.dialogs.open_answers.push_back(fixtureFile("co2_raman.out"));
   w.form1.Open1->trigger();
   QCOMPARE(messages(w).back(), kDone);
-  QCOMPARE(shownTable(w.form1.StringGrid1), expectedTable("dvb_raman.g09.out.raman.tsv"));
+  QCOMPARE(shownTable(w.form1.StringGrid1), expectedTable("co2_raman.out.raman.tsv"));
   QCOMPARE(w.ws.nspec, 1);
   QVERIFY(!w.form1.commandRunning());
 }
 
 void SessionTest::viewRedrawDrawsOverExactlyTheViewsSize() {
-  NEEDS_REAL_OUTPUTS();
   Windows w;
   w.form1.show();
-  importIr(w, "dvb_ir.g09.out");
-  importIr(w, "dvb_ir.g16.out");
+  importIr(w, fixtureFile("acetylene_ir.out"));
+  importIr(w, fixtureFile("formaldehyde_hpmodes.out"));
   w.form1.Form21->trigger();
   QVERIFY(QTest::qWaitForWindowExposed(w.form2.get()));
   w.form2->setClientSize(QSize(500, 200));
@@ -246,9 +250,8 @@ void SessionTest::viewRedrawDrawsOverExactlyTheViewsSize() {
 }
 
 void SessionTest::failedImportShowsTheMessageAndKeepsEverything() {
-  NEEDS_REAL_OUTPUTS();
   Windows w;
-  importIr(w, "dvb_ir.g09.out");
+  importIr(w, fixtureFile("acetylene_ir.out"));
   const QStringList table1 = shownTable(w.form1.StringGrid1);
   const QString xmin = w.form1.Xmin->text();
   const QImage plot = w.form1.PaintBox1->surface().image();
@@ -289,15 +292,14 @@ void SessionTest::resetAndViewRedrawBeforeAnyImportSayNothing() {
 }
 
 void SessionTest::cancelledImportKeepsEverythingAndSaysNothing() {
-  NEEDS_REAL_OUTPUTS();
   Windows w;
-  importIr(w, "dvb_ir.g09.out");
+  importIr(w, fixtureFile("acetylene_ir.out"));
   const QStringList table1 = shownTable(w.form1.StringGrid1);
   const QImage plot = w.form1.PaintBox1->surface().image();
 
   CancellingProgress progress;
   w.form1.setProgress(&progress);
-  importIr(w, "dvb_ir.g16.out");
+  importIr(w, fixtureFile("formaldehyde_hpmodes.out"));
   QVERIFY(progress.calls > 0);
   QCOMPARE(messages(w), QStringList{kDone});
   QCOMPARE(shownTable(w.form1.StringGrid1), table1);
@@ -307,14 +309,13 @@ void SessionTest::cancelledImportKeepsEverythingAndSaysNothing() {
 }
 
 void SessionTest::longCommandShowsProgressAndCancels() {
-  NEEDS_REAL_OUTPUTS();
   // With the dialog's delay at 0 ms every command counts as long: the progress dialog comes up
   // at the first step, blocks other commands, and its Cancel ends the import with everything as
   // it was.
   Windows w;
   w.form1.show();
   QVERIFY(QTest::qWaitForWindowExposed(&w.form1));
-  importIr(w, "dvb_ir.g09.out");
+  importIr(w, fixtureFile("acetylene_ir.out"));
   const QStringList table2 = shownTable(w.form1.StringGrid2);
   const QString xmax = w.form1.Xmax->text();
   w.form1.setProgressShowAfter(0);
@@ -333,7 +334,7 @@ void SessionTest::longCommandShowsProgressAndCancels() {
     dialog->cancel();
   });
   watch.start(0);  // runs at the first chance the running command gives the event loop
-  importIr(w, "dvb_ir.g16.out");
+  importIr(w, fixtureFile("formaldehyde_hpmodes.out"));
   watch.stop();
 
   QVERIFY(progress_shown);
@@ -343,6 +344,20 @@ void SessionTest::longCommandShowsProgressAndCancels() {
   QCOMPARE(w.form1.Xmax->text(), xmax);
   QCOMPARE(w.ws.nspec, 1);
   QVERIFY(!w.form1.commandRunning());
+}
+
+void SessionTest::savedReportOfRealOutputsIsAsLongAsTheReference() {
+  NEEDS_REAL_OUTPUTS();
+  Windows w;
+  importIr(w, (kTestdata + QStringLiteral("/dvb_ir.g09.out")).toStdString());
+  importIr(w, (kTestdata + QStringLiteral("/dvb_ir.g16.out")).toStdString());
+  vibspec::testing::TempDir out;
+  const std::string report = out.file("spectra.txt");
+  w.dialogs.save_answers.push_back(report);
+  w.form1.Save1->trigger();
+  QCOMPARE(messages(w), (QStringList{kDone, kDone}));
+  QCOMPARE(lineCount(QString::fromStdString(report)),
+           lineCount(kTestdata + QStringLiteral("/expected/report.dvb_ir.g09+g16.default.txt")));
 }
 
 QTEST_MAIN(SessionTest)
