@@ -297,6 +297,9 @@ void SessionTest::cancelledImportKeepsEverythingAndSaysNothing() {
   const QStringList table1 = shownTable(w.form1.StringGrid1);
   const QImage plot = w.form1.PaintBox1->surface().image();
 
+  // Progress is reported by the window's own thread between the blocks of samples it sums; a
+  // million samples make enough blocks that it runs some whichever way the helpers share them.
+  w.form1.npoints->setText(QStringLiteral("1000000"));
   CancellingProgress progress;
   w.form1.setProgress(&progress);
   importIr(w, fixtureFile("formaldehyde_hpmodes.out"));
@@ -319,6 +322,7 @@ void SessionTest::longCommandShowsProgressAndCancels() {
   const QStringList table2 = shownTable(w.form1.StringGrid2);
   const QString xmax = w.form1.Xmax->text();
   w.form1.setProgressShowAfter(0);
+  w.form1.npoints->setText(QStringLiteral("1000000"));  // enough blocks, as above
 
   bool progress_shown = false;
   bool modal = false;
