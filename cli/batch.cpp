@@ -1,22 +1,27 @@
 #include "cli/batch.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QtGui/QImage>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 
+#include "core/atomic_file.h"
 #include "core/commands.h"
 #include "core/errors.h"
 #include "core/freq_reader.h"
 #include "core/plot.h"
+#include "core/report.h"
 #include "render/image_surface.h"
+#include "render/png_file.h"
 
 namespace vibspec {
 namespace {
@@ -29,9 +34,9 @@ const char* const kUsage =
     "  vibspec-cli report --kind ir|raman FILE1 [FILE2] [-o OUT] [options] [--png PNG [--size "
     "WxH]]\n"
     "      Imports FILE1 (and FILE2) as the menu commands would, runs Update when --xmin/--xmax\n"
-    "      are given, and saves the report to OUT (standard output when absent). With --png it\n"
-    "      also writes the picture that the resizable view's Redraw would show (default "
-    "1047x585).\n"
+    "      are given, and saves the report to OUT (standard output when absent or '-'). With\n"
+    "      --png it also writes the picture that the resizable view's Redraw would show (default\n"
+    "      1047x585). All files are put in place together, only when all of them succeeded.\n"
     "  vibspec-cli plot --kind ir|raman FILE1 [FILE2] [options] --png PNG [--size WxH]\n"
     "      The same without the report: only the picture.\n"
     "  vibspec-cli --help\n"
@@ -166,6 +171,7 @@ Options parse(const std::vector<std::string>& args) {
   }
   if (o.xmin.has_value() != o.xmax.has_value()) throw Usage("--xmin and --xmax go together");
   if (o.command == "plot" && !o.png) throw Usage("plot needs --png FILE");
+  if (o.out && o.png && *o.out == *o.png) throw Usage("-o and --png name the same file");
   return o;
 }
 
@@ -177,9 +183,34 @@ int run_table(const Options& o, std::ostream& out) {
   return 0;
 }
 
-void copy_file_to(const std::string& path, std::ostream& out) {
-  std::ifstream in(path, std::ios::binary);
-  out << in.rdbuf();
+// A file without a name in the temporary directory: the report for standard output is written
+// there first, so that a failure prints no partial report and an interruption leaves nothing.
+int anonymous_temporary() {
+  const std::string directory = std::filesystem::temp_directory_path().string();
+#ifdef O_TMPFILE
+  const int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+#endif
+  std::string name = directory + "/vibspec-report-XXXXXX";
+  const int named = ::mkstemp(name.data());
+  if (named < 0) {
+    throw IoError("cannot create a temporary file in " + directory + ": " + std::strerror(errno));
+  }
+  ::unlink(name.c_str());
+  return named;
+}
+
+void copy_to(int fd, std::ostream& out) {
+  std::vector<char> buffer(1 << 20);
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw IoError(std::string("cannot read the report back: ") + std::strerror(errno));
+    if (n == 0) break;
+    out.write(buffer.data(), n);
+    offset += n;
+  }
   out.flush();
   if (!out) throw IoError("cannot write the report to standard output");
 }
@@ -204,31 +235,41 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err) {
     // What the view's Redraw shows after these commands.
     draw_plot(view, ws.spectra, ws.nspec, true);
   }
+  // Every target is checked and written before any of them is put in place, so a command that
+  // fails changes no file.
+  const std::vector<std::string> inputs = imported_files(ws);
+  std::optional<AtomicFile> report;
+  std::optional<AtomicFile> picture;
+  int stdout_copy = -1;
+  struct Close {
+    int& fd;
+    ~Close() {
+      if (fd >= 0) ::close(fd);
+    }
+  } close_copy{stdout_copy};
   if (o.command == "report") {
-    if (o.out) {
-      dialogs.save_path = *o.out;
-      save_command(ctx);
+    check_report(ws, o.controls);
+    if (!o.out || *o.out == "-") {
+      stdout_copy = anonymous_temporary();
+      report.emplace(::dup(stdout_copy), "standard output");
     } else {
-      // Written to a temporary file first, so that a failure prints no partial report.
-      std::string temp =
-          (std::filesystem::temp_directory_path() / "vibspec-report-XXXXXX").string();
-      const int fd = ::mkstemp(temp.data());
-      if (fd < 0)
-        throw IoError("cannot create a temporary file in " +
-                      std::filesystem::temp_directory_path().string());
-      ::close(fd);
-      struct Remove {
-        std::string path;
-        ~Remove() { std::remove(path.c_str()); }
-      } remove{temp};
-      dialogs.save_path = temp;
-      save_command(ctx);
-      copy_file_to(temp, out);
+      refuse_imported_target(*o.out, inputs);
+      report.emplace(*o.out);
     }
   }
-  if (o.png && !view.image().save(QString::fromStdString(*o.png), "PNG")) {
-    throw IoError("cannot write " + *o.png);
+  if (o.png) {
+    refuse_imported_target(*o.png, inputs);
+    picture.emplace(*o.png);
   }
+  if (report) write_report_to(*report, ws, o.controls, nullptr);
+  if (picture) write_png(view.image(), *picture);
+  for (auto* file : {&report, &picture}) {
+    if (*file) (*file)->finish();
+  }
+  for (auto* file : {&report, &picture}) {
+    if (*file) (*file)->publish();
+  }
+  if (stdout_copy >= 0) copy_to(stdout_copy, out);
   return 0;
 }
 
@@ -249,9 +290,7 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   try {
     return o.command == "table" ? run_table(o, out) : run_synthesis(o, out, err);
   } catch (const AppError& error) {
-    err << "vibspec-cli: ";
-    if (o.command == "table") err << o.files[0] << ": ";
-    err << error.what() << '\n';
+    err << "vibspec-cli: " << error.what() << '\n';
     return 1;
   }
 }

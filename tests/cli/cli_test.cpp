@@ -78,8 +78,9 @@ TEST(BatchTable, ErrorsAndUsage) {
   TempDir dir;
   const BatchRun missing = run({"table", "--kind", "ir", dir.file("missing.out")});
   EXPECT_EQ(missing.code, 1);
-  EXPECT_EQ(missing.err.rfind("vibspec-cli: " + dir.file("missing.out") + ": ", 0), 0u)
-      << missing.err;
+  // The path once, in the reader's own message.
+  EXPECT_EQ(missing.err, "vibspec-cli: cannot open " + dir.file("missing.out") +
+                             ": No such file or directory\n");
   EXPECT_EQ(missing.out, "");
   for (const auto& args :
        std::vector<std::vector<std::string>>{{},
