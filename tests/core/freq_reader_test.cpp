@@ -1,6 +1,7 @@
 #include "core/freq_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -284,7 +285,8 @@ TEST(FrequencyReader, ReadsHugeLinesAndLongBlocks) {
   for (int i = 1; i <= 200; ++i) values.append(" ").append(std::to_string(i)).append(".5");
   std::string text = " Frequencies --" + values + "\n b --" + values + "\n c --" + values +
                      "\n IR Inten    --" + values + "\n";
-  text = std::string(1 << 20, 'x') + "\n" + text + std::string(3 << 20, ' ') + "y\n";
+  // Lines up to the reader's limit of 1 MiB, longer than its first buffer.
+  text = std::string(1 << 20, 'x') + "\n" + text + std::string((1 << 20) - 2, ' ') + "y\n";
   const FrequencyTable table = read_frequency_output(dir.write("long.out", text), kIr);
   EXPECT_EQ(table.n_freq, 200);
   EXPECT_EQ(table.grid.cell(0, 200), "200");
@@ -297,8 +299,14 @@ TEST(FrequencyReader, RefusesWhatIsNoFrequencyOutput) {
   struct Case {
     const char* name;
     std::string path;
-    const char* message_part;
+    std::string message_part;
   };
+  const std::string fifo = dir.file("fifo.out");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string no_feeds = dir.write("no_feeds.out", std::string(3 << 20, 'a'));
+  std::string values = " IR Inten    --";
+  while (values.size() <= (2u << 20)) values += " 1.5";
+  const std::string long_marker = dir.write("long.out", "\n\n" + values + "\n");
   const std::string binary = dir.write("binary.out", std::string("\x7f"
                                                                  "ELF\0\1\2\n\xff\xfe",
                                                                  10));
@@ -308,6 +316,14 @@ TEST(FrequencyReader, RefusesWhatIsNoFrequencyOutput) {
       {"an empty file", dir.write("empty.out", ""), "no vibrational frequencies"},
       {"a binary file", binary, "no vibrational frequencies"},
       {"no marker", dir.write("plain.out", " Frequencies -- 1 2 3\n"), "no vibrational"},
+      // Refused before anything blocks or grows without bound.
+      {"a FIFO", fifo, "cannot open " + fifo + ": it is a FIFO (named pipe), not a regular file"},
+      {"an endless device", "/dev/zero",
+       "cannot open /dev/zero: it is a character device, not a regular file"},
+      {"no line feeds", no_feeds,
+       no_feeds + ": line 1 is longer than 1 MiB; no Gaussian output has such lines"},
+      {"a marker line of a million values", long_marker,
+       long_marker + ": line 3 is longer than 1 MiB; no Gaussian output has such lines"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
