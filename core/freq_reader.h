@@ -15,7 +15,11 @@ struct FrequencyTable {
   std::int32_t n_freq = 0;                 // modes: the tokens of every marker line's values
   std::int32_t n_freq_set = 0;             // marker lines ("IR Inten    --")
   std::vector<std::int32_t> pos_freq_set;  // 1-based line numbers of the marker lines, from [1]
+  TableOrigin origin;                      // where the rows came from in the file
 };
+
+// The file line a cell of a table came from; 0 when unknown.
+std::int32_t cell_line(const TableOrigin& origin, ImportKind kind, int col, int row);
 
 // Header texts of the eight columns for an import of the given kind.
 const std::vector<std::string>& header_texts(ImportKind kind);
