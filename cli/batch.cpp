@@ -5,8 +5,11 @@
 
 #include <QtGui/QImage>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -50,8 +53,40 @@ const char* const kUsage =
     "  --scaling P                   scaling percentage of the difference, 1..100000 (default 80)\n"
     "  --factor1 TEXT, --factor2 TEXT  factors of spectrum 1 and 2 (default 1.0000, -1.0000)\n"
     "  --xmin TEXT --xmax TEXT       plot range typed before Update\n"
+    "  --quiet, -q                   no progress line (shown on standard error at a terminal\n"
+    "                                while long work runs)\n"
     "Messages that the windows show in message boxes go to standard error.\n"
     "Exit status: 0 done, 1 error, 2 bad usage.\n";
+
+// A progress line on standard error while long work runs at a terminal: it appears after a
+// second, changes a few times a second and is wiped before any message and at the end.
+class TerminalProgress : public Progress {
+ public:
+  ~TerminalProgress() override { clear(); }
+  bool advance(double fraction) override {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(200)) {
+      return true;
+    }
+    last_ = now;
+    const double share = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+    std::fprintf(stderr, "\rvibspec-cli: working... %3d%%", static_cast<int>(share * 100));
+    std::fflush(stderr);
+    shown_ = true;
+    return true;
+  }
+  void clear() {
+    if (!shown_) return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    shown_ = false;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point last_{};
+  bool shown_ = false;
+};
 
 struct Usage : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -61,7 +96,10 @@ struct Usage : std::runtime_error {
 class BatchDialogs : public Dialogs {
  public:
   explicit BatchDialogs(std::ostream& err) : err_(err) {}
-  void show_message(const std::string& text) override { err_ << text << '\n'; }
+  void show_message(const std::string& text) override {
+    if (progress != nullptr) progress->clear();
+    err_ << text << '\n';
+  }
   std::optional<std::string> open_file(const std::string&) override {
     if (files.empty()) return std::nullopt;
     std::string next = files.front();
@@ -72,6 +110,7 @@ class BatchDialogs : public Dialogs {
 
   std::deque<std::string> files;
   std::optional<std::string> save_path;
+  TerminalProgress* progress = nullptr;
 
  private:
   std::ostream& err_;
@@ -95,6 +134,7 @@ struct Options {
   std::optional<std::string> png;
   int png_width = 1047;
   int png_height = 585;
+  bool quiet = false;
   std::optional<std::string> xmin, xmax;
   Controls controls;
 };
@@ -113,7 +153,9 @@ Options parse(const std::vector<std::string>& args) {
       return args[++i];
     };
     const bool synthesis = o.command != "table";
-    if (a == "--kind") {
+    if (a == "--quiet" || a == "-q") {
+      o.quiet = true;
+    } else if (a == "--kind") {
       const std::string& k = value();
       if (k == "ir") {
         o.kind = kIr;
@@ -175,8 +217,8 @@ Options parse(const std::vector<std::string>& args) {
   return o;
 }
 
-int run_table(const Options& o, std::ostream& out) {
-  const FrequencyTable table = read_frequency_output(o.files[0], *o.kind);
+int run_table(const Options& o, std::ostream& out, TerminalProgress* progress) {
+  const FrequencyTable table = read_frequency_output(o.files[0], *o.kind, 1 << 20, progress);
   std::string text;
   write_tsv(table.grid, "\n", [&text](std::string_view bytes) { text += bytes; });
   out << text;
@@ -215,10 +257,12 @@ void copy_to(int fd, std::ostream& out) {
   if (!out) throw IoError("cannot write the report to standard output");
 }
 
-int run_synthesis(Options& o, std::ostream& out, std::ostream& err) {
+int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProgress* progress) {
   Workspace ws;
   BatchDialogs dialogs(err);
+  dialogs.progress = progress;
   CommandContext ctx{ws, o.controls, dialogs};
+  ctx.progress = progress;
   ctx.remember_directories = false;
   ImageSurface view(o.png_width, o.png_height, QColor(240, 240, 240));
   ctx.view_surface = o.png ? &view : nullptr;
@@ -261,7 +305,7 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err) {
     refuse_imported_target(*o.png, inputs);
     picture.emplace(*o.png);
   }
-  if (report) write_report_to(*report, ws, o.controls, nullptr);
+  if (report) write_report_to(*report, ws, o.controls, progress);
   if (picture) write_png(view.image(), *picture);
   for (auto* file : {&report, &picture}) {
     if (*file) (*file)->finish();
@@ -287,9 +331,14 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     err << "vibspec-cli: " << usage.what() << "\n\n" << kUsage;
     return 2;
   }
+  // Only where a person watches: standard error is the terminal's and not asked to be quiet.
+  std::optional<TerminalProgress> progress;
+  if (!o.quiet && &err == &std::cerr && ::isatty(STDERR_FILENO) == 1) progress.emplace();
+  TerminalProgress* shown = progress ? &*progress : nullptr;
   try {
-    return o.command == "table" ? run_table(o, out) : run_synthesis(o, out, err);
+    return o.command == "table" ? run_table(o, out, shown) : run_synthesis(o, out, err, shown);
   } catch (const AppError& error) {
+    if (shown != nullptr) shown->clear();
     err << "vibspec-cli: " << error.what() << '\n';
     return 1;
   }

@@ -120,7 +120,7 @@ void import_command(CommandContext& ctx, ImportKind kind) {
   if (ctx.remember_directories) remember_directory(ws, path, ctx.dialogs);
 
   // Everything below works on new values; the workspace changes only once all of it succeeded.
-  FrequencyTable table = read_frequency_output(path, kind);
+  FrequencyTable table = read_frequency_output(path, kind, 1 << 20, ctx.progress);
   const TextGrid& table1 = slot == 1 ? table.grid : ws.StringGrid1;
   const TextGrid& table2 = slot == 2 ? table.grid : ws.StringGrid2;
   SynthesisInput input{table1, table2, slot, table.n_freq, SynthesisVariant::kImport, ws.separator};

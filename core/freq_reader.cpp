@@ -116,13 +116,13 @@ std::int32_t cell_line(const TableOrigin& origin, ImportKind kind, int col, int 
 }
 
 FrequencyTable read_frequency_output(const std::string& path, ImportKind kind,
-                                     std::size_t buffer_size) {
+                                     std::size_t buffer_size, Progress* progress) {
   FrequencyTable table;
   BlockFiller filler(kind, table.grid, table.origin.row_lines);
   const int per_block = filler.lines_per_block();
   table.pos_freq_set.push_back(0);  // entry 0 is not used
 
-  LineReader reader(path, buffer_size);
+  LineReader reader(path, buffer_size, progress);
   std::deque<Block> pending;  // blocks still waiting for lines after their marker
   std::vector<std::string> split;
   std::string_view line;

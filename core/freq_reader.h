@@ -9,6 +9,8 @@
 
 namespace vibspec {
 
+class Progress;
+
 // The frequency table of one output, as an import leaves it.
 struct FrequencyTable {
   TextGrid grid;                           // row 0 the header texts, rows 1..n_freq the modes
@@ -27,7 +29,9 @@ const std::vector<std::string>& header_texts(ImportKind kind);
 // Reads the normal modes of a Gaussian frequency output in one streaming pass. Throws IoError
 // naming the file when it cannot be read or holds no mode block.
 // buffer_size only sets where the reads fall; tests make it small to cross every boundary.
+// progress, when given, hears the share of the file's bytes read and may cancel.
 FrequencyTable read_frequency_output(const std::string& path, ImportKind kind,
-                                     std::size_t buffer_size = 1 << 20);
+                                     std::size_t buffer_size = 1 << 20,
+                                     Progress* progress = nullptr);
 
 }  // namespace vibspec

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "core/errors.h"
+#include "core/ports.h"
 
 namespace vibspec {
 namespace {
@@ -48,8 +49,8 @@ int open_regular_file(const std::string& path) {
 
 }  // namespace
 
-LineReader::LineReader(std::string path, std::size_t buffer_size)
-    : path_(std::move(path)), buffer_(std::max<std::size_t>(buffer_size, 64)) {
+LineReader::LineReader(std::string path, std::size_t buffer_size, Progress* progress)
+    : path_(std::move(path)), buffer_(std::max<std::size_t>(buffer_size, 64)), progress_(progress) {
   fd_ = open_regular_file(path_);
   struct stat st {};
   if (::fstat(fd_, &st) == 0) size_ = static_cast<long long>(st.st_size);
@@ -133,6 +134,10 @@ void LineReader::refill() {
     if (n == 0) eof_ = true;
     end_ += static_cast<std::size_t>(n);
     bytes_read_ += n;
+    if (progress_ != nullptr && size_ > 0 &&
+        !progress_->advance(static_cast<double>(bytes_read_) / static_cast<double>(size_))) {
+      throw CancelledError();
+    }
     return;
   }
 }

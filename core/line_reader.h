@@ -7,6 +7,8 @@
 
 namespace vibspec {
 
+class Progress;
+
 // Reads a file line by line through a large buffer, keeping the last few lines readable so that
 // a caller that recognises a line can still look back at the lines before it. A line ends at a
 // line feed; a carriage return before it is dropped. Throws IoError naming the path.
@@ -20,7 +22,10 @@ class LineReader {
   static constexpr int kHistory = 3;
   static constexpr std::size_t kMaxLineLength = std::size_t{1} << 20;
 
-  explicit LineReader(std::string path, std::size_t buffer_size = 1 << 20);
+  // progress, when given, hears the share of the file read after every read and may cancel
+  // (CancelledError).
+  explicit LineReader(std::string path, std::size_t buffer_size = 1 << 20,
+                      Progress* progress = nullptr);
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -59,6 +64,7 @@ class LineReader {
   std::size_t pos_ = 0;  // next unread byte
   std::size_t end_ = 0;  // end of valid data
   bool eof_ = false;
+  Progress* progress_ = nullptr;
   long long bytes_read_ = 0;
   long long size_ = 0;
   long long line_number_ = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/ports.h"
 #include "core/token_split.h"
 #include "core/trim.h"
 #include "tests/fakes/temp_dir.h"
@@ -292,6 +294,36 @@ TEST(FrequencyReader, ReadsHugeLinesAndLongBlocks) {
   EXPECT_EQ(table.grid.cell(0, 200), "200");
   EXPECT_EQ(table.grid.cell(1, 200), "200.5");
   EXPECT_EQ(table.grid.cell(5, 1), "1.5");
+}
+
+// Hears the share read; says Cancel at the given call.
+class ScriptedProgress : public Progress {
+ public:
+  explicit ScriptedProgress(int cancel_at = -1) : cancel_at_(cancel_at) {}
+  bool advance(double fraction) override {
+    fractions.push_back(fraction);
+    return static_cast<int>(fractions.size()) != cancel_at_;
+  }
+  std::vector<double> fractions;
+
+ private:
+  int cancel_at_;
+};
+
+TEST(FrequencyReader, ReportsTheShareReadAndStopsOnCancel) {
+  TempDir dir;
+  // A long stretch of other output before the modes: the reader skips it in large steps.
+  const std::string path = dir.write(
+      "skip.out", std::string(300000, '\n') + " a\n b\n c\n" + " IR Inten    --   1.0 2.0\n");
+  ScriptedProgress progress;
+  const FrequencyTable table = read_frequency_output(path, kIr, 4096, &progress);
+  EXPECT_EQ(table.n_freq, 2);
+  ASSERT_GT(progress.fractions.size(), 10u);
+  EXPECT_TRUE(std::is_sorted(progress.fractions.begin(), progress.fractions.end()));
+  EXPECT_EQ(progress.fractions.back(), 1.0);
+  ScriptedProgress cancel(3);
+  EXPECT_THROW(read_frequency_output(path, kIr, 4096, &cancel), CancelledError);
+  EXPECT_EQ(cancel.fractions.size(), 3u);
 }
 
 TEST(FrequencyReader, RefusesWhatIsNoFrequencyOutput) {
