@@ -82,6 +82,10 @@ std::string cell_message(const CellError& e, const TableSource& source) {
            "); is this an IR-only output? Open it with \"Open Gaussian IR (Freq=Default)\"";
   }
   const std::string& column = header_texts(source.kind)[static_cast<std::size_t>(e.col)];
+  if (source.origin.last_line > 0 && line > source.origin.last_line) {
+    return source.path + ": the file ends at line " + std::to_string(source.origin.last_line) +
+           ", before " + at + ", " + column + "); is the output truncated?";
+  }
   return source.path + ": " + at + ", " + column + "): '" + escaped(e.text) +
          "' is not a valid floating point value";
 }

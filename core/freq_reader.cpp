@@ -162,6 +162,7 @@ FrequencyTable read_frequency_output(const std::string& path, ImportKind kind,
   }
   table.grid.set_row_count(table.n_freq + 1);
   table.origin.raman_activities = filler.raman_activities;
+  table.origin.last_line = static_cast<std::int32_t>(reader.line_number());
   table.origin.row_lines.resize(static_cast<std::size_t>(table.n_freq) + 1, 0);
   const auto& header = header_texts(kind);
   for (int c = 0; c < TextGrid::kColumns; ++c)

@@ -20,6 +20,7 @@ struct TableOrigin {
   // line of a cell follows from its column.
   std::vector<std::int32_t> row_lines;
   bool raman_activities = false;  // some block has a "Raman Activ" line where a Raman run has it
+  std::int32_t last_line = 0;     // lines in the file: a block cut by its end reads empty lines
 };
 
 // The sampled spectra and the ranges derived with them. A command computes a new set into the
