@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+# VIBSPEC_TESTDATA in the environment points the tests at the real outputs, as for the other builds.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIBSPEC_CORE_ONLY=ON \
+  ${VIBSPEC_TESTDATA:+-DVIBSPEC_TESTDATA="$VIBSPEC_TESTDATA"} \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 cmake --build build-tsan -j "$jobs" --target core_tests
