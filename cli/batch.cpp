@@ -1,22 +1,30 @@
 #include "cli/batch.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QtGui/QImage>
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 
+#include "core/atomic_file.h"
 #include "core/commands.h"
 #include "core/errors.h"
 #include "core/freq_reader.h"
 #include "core/plot.h"
+#include "core/report.h"
 #include "render/image_surface.h"
+#include "render/png_file.h"
 
 namespace vibspec {
 namespace {
@@ -29,9 +37,9 @@ const char* const kUsage =
     "  vibspec-cli report --kind ir|raman FILE1 [FILE2] [-o OUT] [options] [--png PNG [--size "
     "WxH]]\n"
     "      Imports FILE1 (and FILE2) as the menu commands would, runs Update when --xmin/--xmax\n"
-    "      are given, and saves the report to OUT (standard output when absent). With --png it\n"
-    "      also writes the picture that the resizable view's Redraw would show (default "
-    "1047x585).\n"
+    "      are given, and saves the report to OUT (standard output when absent or '-'). With\n"
+    "      --png it also writes the picture that the resizable view's Redraw would show (default\n"
+    "      1047x585). All files are put in place together, only when all of them succeeded.\n"
     "  vibspec-cli plot --kind ir|raman FILE1 [FILE2] [options] --png PNG [--size WxH]\n"
     "      The same without the report: only the picture.\n"
     "  vibspec-cli --help\n"
@@ -45,8 +53,40 @@ const char* const kUsage =
     "  --scaling P                   scaling percentage of the difference, 1..100000 (default 80)\n"
     "  --factor1 TEXT, --factor2 TEXT  factors of spectrum 1 and 2 (default 1.0000, -1.0000)\n"
     "  --xmin TEXT --xmax TEXT       plot range typed before Update\n"
+    "  --quiet, -q                   no progress line (shown on standard error at a terminal\n"
+    "                                while long work runs)\n"
     "Messages that the windows show in message boxes go to standard error.\n"
     "Exit status: 0 done, 1 error, 2 bad usage.\n";
+
+// A progress line on standard error while long work runs at a terminal: it appears after a
+// second, changes a few times a second and is wiped before any message and at the end.
+class TerminalProgress : public Progress {
+ public:
+  ~TerminalProgress() override { clear(); }
+  bool advance(double fraction) override {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(200)) {
+      return true;
+    }
+    last_ = now;
+    const double share = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+    std::fprintf(stderr, "\rvibspec-cli: working... %3d%%", static_cast<int>(share * 100));
+    std::fflush(stderr);
+    shown_ = true;
+    return true;
+  }
+  void clear() {
+    if (!shown_) return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    shown_ = false;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point last_{};
+  bool shown_ = false;
+};
 
 struct Usage : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -56,7 +96,10 @@ struct Usage : std::runtime_error {
 class BatchDialogs : public Dialogs {
  public:
   explicit BatchDialogs(std::ostream& err) : err_(err) {}
-  void show_message(const std::string& text) override { err_ << text << '\n'; }
+  void show_message(const std::string& text) override {
+    if (progress != nullptr) progress->clear();
+    err_ << text << '\n';
+  }
   std::optional<std::string> open_file(const std::string&) override {
     if (files.empty()) return std::nullopt;
     std::string next = files.front();
@@ -67,6 +110,7 @@ class BatchDialogs : public Dialogs {
 
   std::deque<std::string> files;
   std::optional<std::string> save_path;
+  TerminalProgress* progress = nullptr;
 
  private:
   std::ostream& err_;
@@ -90,6 +134,7 @@ struct Options {
   std::optional<std::string> png;
   int png_width = 1047;
   int png_height = 585;
+  bool quiet = false;
   std::optional<std::string> xmin, xmax;
   Controls controls;
 };
@@ -108,7 +153,9 @@ Options parse(const std::vector<std::string>& args) {
       return args[++i];
     };
     const bool synthesis = o.command != "table";
-    if (a == "--kind") {
+    if (a == "--quiet" || a == "-q") {
+      o.quiet = true;
+    } else if (a == "--kind") {
       const std::string& k = value();
       if (k == "ir") {
         o.kind = kIr;
@@ -166,28 +213,56 @@ Options parse(const std::vector<std::string>& args) {
   }
   if (o.xmin.has_value() != o.xmax.has_value()) throw Usage("--xmin and --xmax go together");
   if (o.command == "plot" && !o.png) throw Usage("plot needs --png FILE");
+  if (o.out && o.png && *o.out == *o.png) throw Usage("-o and --png name the same file");
   return o;
 }
 
-int run_table(const Options& o, std::ostream& out) {
-  const FrequencyTable table = read_frequency_output(o.files[0], *o.kind);
+int run_table(const Options& o, std::ostream& out, TerminalProgress* progress) {
+  const FrequencyTable table = read_frequency_output(o.files[0], *o.kind, 1 << 20, progress);
   std::string text;
   write_tsv(table.grid, "\n", [&text](std::string_view bytes) { text += bytes; });
   out << text;
   return 0;
 }
 
-void copy_file_to(const std::string& path, std::ostream& out) {
-  std::ifstream in(path, std::ios::binary);
-  out << in.rdbuf();
+// A file without a name in the temporary directory: the report for standard output is written
+// there first, so that a failure prints no partial report and an interruption leaves nothing.
+int anonymous_temporary() {
+  const std::string directory = std::filesystem::temp_directory_path().string();
+#ifdef O_TMPFILE
+  const int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+#endif
+  std::string name = directory + "/vibspec-report-XXXXXX";
+  const int named = ::mkstemp(name.data());
+  if (named < 0) {
+    throw IoError("cannot create a temporary file in " + directory + ": " + std::strerror(errno));
+  }
+  ::unlink(name.c_str());
+  return named;
+}
+
+void copy_to(int fd, std::ostream& out) {
+  std::vector<char> buffer(1 << 20);
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw IoError(std::string("cannot read the report back: ") + std::strerror(errno));
+    if (n == 0) break;
+    out.write(buffer.data(), n);
+    offset += n;
+  }
   out.flush();
   if (!out) throw IoError("cannot write the report to standard output");
 }
 
-int run_synthesis(Options& o, std::ostream& out, std::ostream& err) {
+int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProgress* progress) {
   Workspace ws;
   BatchDialogs dialogs(err);
+  dialogs.progress = progress;
   CommandContext ctx{ws, o.controls, dialogs};
+  ctx.progress = progress;
   ctx.remember_directories = false;
   ImageSurface view(o.png_width, o.png_height, QColor(240, 240, 240));
   ctx.view_surface = o.png ? &view : nullptr;
@@ -204,31 +279,41 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err) {
     // What the view's Redraw shows after these commands.
     draw_plot(view, ws.spectra, ws.nspec, true);
   }
+  // Every target is checked and written before any of them is put in place, so a command that
+  // fails changes no file.
+  const std::vector<std::string> inputs = imported_files(ws);
+  std::optional<AtomicFile> report;
+  std::optional<AtomicFile> picture;
+  int stdout_copy = -1;
+  struct Close {
+    int& fd;
+    ~Close() {
+      if (fd >= 0) ::close(fd);
+    }
+  } close_copy{stdout_copy};
   if (o.command == "report") {
-    if (o.out) {
-      dialogs.save_path = *o.out;
-      save_command(ctx);
+    check_report(ws, o.controls);
+    if (!o.out || *o.out == "-") {
+      stdout_copy = anonymous_temporary();
+      report.emplace(::dup(stdout_copy), "standard output");
     } else {
-      // Written to a temporary file first, so that a failure prints no partial report.
-      std::string temp =
-          (std::filesystem::temp_directory_path() / "vibspec-report-XXXXXX").string();
-      const int fd = ::mkstemp(temp.data());
-      if (fd < 0)
-        throw IoError("cannot create a temporary file in " +
-                      std::filesystem::temp_directory_path().string());
-      ::close(fd);
-      struct Remove {
-        std::string path;
-        ~Remove() { std::remove(path.c_str()); }
-      } remove{temp};
-      dialogs.save_path = temp;
-      save_command(ctx);
-      copy_file_to(temp, out);
+      refuse_imported_target(*o.out, inputs);
+      report.emplace(*o.out);
     }
   }
-  if (o.png && !view.image().save(QString::fromStdString(*o.png), "PNG")) {
-    throw IoError("cannot write " + *o.png);
+  if (o.png) {
+    refuse_imported_target(*o.png, inputs);
+    picture.emplace(*o.png);
   }
+  if (report) write_report_to(*report, ws, o.controls, progress);
+  if (picture) write_png(view.image(), *picture);
+  for (auto* file : {&report, &picture}) {
+    if (*file) (*file)->finish();
+  }
+  for (auto* file : {&report, &picture}) {
+    if (*file) (*file)->publish();
+  }
+  if (stdout_copy >= 0) copy_to(stdout_copy, out);
   return 0;
 }
 
@@ -246,12 +331,15 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     err << "vibspec-cli: " << usage.what() << "\n\n" << kUsage;
     return 2;
   }
+  // Only where a person watches: standard error is the terminal's and not asked to be quiet.
+  std::optional<TerminalProgress> progress;
+  if (!o.quiet && &err == &std::cerr && ::isatty(STDERR_FILENO) == 1) progress.emplace();
+  TerminalProgress* shown = progress ? &*progress : nullptr;
   try {
-    return o.command == "table" ? run_table(o, out) : run_synthesis(o, out, err);
+    return o.command == "table" ? run_table(o, out, shown) : run_synthesis(o, out, err, shown);
   } catch (const AppError& error) {
-    err << "vibspec-cli: ";
-    if (o.command == "table") err << o.files[0] << ": ";
-    err << error.what() << '\n';
+    if (shown != nullptr) shown->clear();
+    err << "vibspec-cli: " << error.what() << '\n';
     return 1;
   }
 }

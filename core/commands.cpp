@@ -36,6 +36,82 @@ void draw_both(CommandContext& ctx, const Spectra& spectra, std::int32_t nspec, 
   }
 }
 
+// A text as a message can show it: control bytes escaped, so that a NUL cannot cut the message
+// short and a line feed cannot break it, e.g. '61.\0 36'.
+std::string escaped(const std::string& text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      out += c;
+    } else if (c == '\0') {
+      out += "\\0";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    }
+  }
+  return out;
+}
+
+// Where the rows of one table came from.
+struct TableSource {
+  const std::string& path;
+  const TableOrigin& origin;
+  ImportKind kind;
+  const TextGrid& grid;
+};
+
+// A cell that is no number, named by its file, the line in that file, the mode and the column.
+// A Raman read of an output without Raman activities fails on the first activity: that is an IR
+// output opened with the wrong command, and the message says so.
+std::string cell_message(const CellError& e, const TableSource& source) {
+  const std::int32_t line = cell_line(source.origin, source.kind, e.col, e.row);
+  if (line == 0 || source.path.empty()) return e.what();
+  const std::string at = "line " + std::to_string(line) + " (mode " + std::to_string(e.row);
+  if (source.kind == kRaman && !source.origin.raman_activities) {
+    return source.path + ": no Raman activities at " + at +
+           "); is this an IR-only output? Open it with \"Open Gaussian IR (Freq=Default)\"";
+  }
+  const std::string& column = header_texts(source.kind)[static_cast<std::size_t>(e.col)];
+  if (source.origin.last_line > 0 && line > source.origin.last_line) {
+    return source.path + ": the file ends at line " + std::to_string(source.origin.last_line) +
+           ", before " + at + ", " + column + "); is the output truncated?";
+  }
+  return source.path + ": " + at + ", " + column + "): '" + escaped(e.text) +
+         "' is not a valid floating point value";
+}
+
+// A row whose sum overflowed, named by its file, line and values.
+std::string row_message(const RowError& e, const TableSource& source) {
+  const std::int32_t line = cell_line(source.origin, source.kind, 1, e.row);
+  if (line == 0 || source.path.empty() || e.row >= source.grid.row_count()) return e.what();
+  const auto& header = header_texts(source.kind);
+  return source.path + ": line " + std::to_string(line) + " (mode " + std::to_string(e.row) + ", " +
+         header[1] + " '" + escaped(source.grid.cell(1, e.row)) + "', " + header[5] + " '" +
+         escaped(source.grid.cell(5, e.row)) + "'): " + e.reason;
+}
+
+// Runs the synthesis; a cell that is no number is then named by its file and line.
+void synthesize_named(const SynthesisInput& input, CommandContext& ctx, SynthesisTexts& texts,
+                      const TableSource& table1, const TableSource& table2) {
+  try {
+    synthesize(input, ctx.controls, ctx.ws.spare, texts, ctx.progress);
+  } catch (const CellError& e) {
+    throw ConversionError(cell_message(e, e.table == 1 ? table1 : table2));
+  } catch (const RowError& e) {
+    throw FloatError(row_message(e, e.table == 1 ? table1 : table2));
+  }
+}
+
 }  // namespace
 
 void import_command(CommandContext& ctx, ImportKind kind) {
@@ -48,12 +124,15 @@ void import_command(CommandContext& ctx, ImportKind kind) {
   if (ctx.remember_directories) remember_directory(ws, path, ctx.dialogs);
 
   // Everything below works on new values; the workspace changes only once all of it succeeded.
-  FrequencyTable table = read_frequency_output(path, kind);
+  FrequencyTable table = read_frequency_output(path, kind, 1 << 20, ctx.progress);
   const TextGrid& table1 = slot == 1 ? table.grid : ws.StringGrid1;
   const TextGrid& table2 = slot == 2 ? table.grid : ws.StringGrid2;
   SynthesisInput input{table1, table2, slot, table.n_freq, SynthesisVariant::kImport, ws.separator};
   SynthesisTexts texts;
-  synthesize(input, ctx.controls, ws.spare, texts, ctx.progress);
+  const std::size_t other = slot == 1 ? 2 : 1;
+  const TableSource read{path, table.origin, kind, table.grid};
+  const TableSource kept{ws.FileDum[other], ws.origin[other], kind, other == 1 ? table1 : table2};
+  synthesize_named(input, ctx, texts, slot == 1 ? read : kept, slot == 2 ? read : kept);
   draw_both(ctx, ws.spare, slot, false);
   std::array<std::string, 4> file_names = ws.FileDum;
   file_names[0] = path;
@@ -71,6 +150,7 @@ void import_command(CommandContext& ctx, ImportKind kind) {
   ws.n_freq = table.n_freq;
   ws.n_freq_set = table.n_freq_set;
   ws.pos_freq_set = std::move(table.pos_freq_set);
+  ws.origin[static_cast<std::size_t>(slot)] = std::move(table.origin);
   ctx.controls.Xmin = std::move(texts.Xmin);
   ctx.controls.Xmax = std::move(texts.Xmax);
 
@@ -79,10 +159,17 @@ void import_command(CommandContext& ctx, ImportKind kind) {
 
 void redraw_command(CommandContext& ctx) {
   Workspace& ws = ctx.ws;
+  // Without data there is nothing to update: said as Save says it, not as an empty cell.
+  if (ws.nspec == 0) {
+    ctx.dialogs.show_message("Error!! No data imported yet!!");
+    return;
+  }
   SynthesisInput input{
       ws.StringGrid1, ws.StringGrid2, ws.nspec, ws.n_freq, SynthesisVariant::kRedraw, ws.separator};
   SynthesisTexts texts;
-  synthesize(input, ctx.controls, ws.spare, texts, ctx.progress);
+  const auto kind = static_cast<ImportKind>(ws.vib_type);
+  synthesize_named(input, ctx, texts, {ws.FileDum[1], ws.origin[1], kind, ws.StringGrid1},
+                   {ws.FileDum[2], ws.origin[2], kind, ws.StringGrid2});
   draw_both(ctx, ws.spare, ws.nspec, true);
   std::swap(ws.spectra, ws.spare);
   ctx.dialogs.show_message(kTaskCompleted);
@@ -103,6 +190,7 @@ void reset_all_command(CommandContext& ctx) {
   ws.StringGrid1.set_row_count(ws.n_freq + 1);
   ws.StringGrid1.clear_cells();
   ws.StringGrid2.clear_cells();
+  for (TableOrigin& origin : ws.origin) origin = TableOrigin{};
   for (auto* samples : {&ws.spectra.y_calc, &ws.spectra.y2_calc, &ws.spectra.y3_calc}) {
     std::fill(samples->begin(), samples->end(), 0.0);
   }

@@ -1,5 +1,6 @@
 #include "core/freq_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <string_view>
@@ -45,13 +46,16 @@ struct Block {
 
 class BlockFiller {
  public:
-  BlockFiller(ImportKind kind, TextGrid& grid)
-      : kind_(kind), lines_per_block_(kind == kIr ? 4 : 7), grid_(grid) {}
+  BlockFiller(ImportKind kind, TextGrid& grid, std::vector<std::int32_t>& row_lines)
+      : kind_(kind), lines_per_block_(kind == kIr ? 4 : 7), grid_(grid), row_lines_(row_lines) {}
 
   int lines_per_block() const { return lines_per_block_; }
+  bool raman_activities = false;
 
   // Writes one complete block into the rows after those of the earlier blocks.
   void fill(const Block& block) {
+    first_line_ = static_cast<std::int32_t>(block.first_line);
+    if (kind_ == kRaman && trim(block.lines[4]).starts_with("Raman Activ")) raman_activities = true;
     std::int32_t last_count = 0;
     for (int c = 1; c <= lines_per_block_; ++c) {
       const std::int32_t count =
@@ -75,11 +79,17 @@ class BlockFiller {
   void set(int col, std::int32_t row, const std::string& text) {
     if (row >= grid_.row_count()) grid_.set_row_count(row + 1);
     grid_.set_cell(col, row, text);
+    if (static_cast<std::size_t>(row) >= row_lines_.size()) {
+      row_lines_.resize(static_cast<std::size_t>(row) + 1, 0);
+    }
+    row_lines_[static_cast<std::size_t>(row)] = first_line_;
   }
 
   ImportKind kind_;
   int lines_per_block_;
   TextGrid& grid_;
+  std::vector<std::int32_t>& row_lines_;
+  std::int32_t first_line_ = 0;
   std::vector<std::string> strcode_;
   std::int32_t row_ = 0;
 };
@@ -95,14 +105,24 @@ const std::vector<std::string>& header_texts(ImportKind kind) {
   return kind == kIr ? ir : raman;
 }
 
+std::int32_t cell_line(const TableOrigin& origin, ImportKind kind, int col, int row) {
+  const std::vector<std::int32_t>& row_lines = origin.row_lines;
+  if (row < 1 || static_cast<std::size_t>(row) >= row_lines.size() || col < 1) return 0;
+  const std::int32_t first = row_lines[static_cast<std::size_t>(row)];
+  if (first == 0) return 0;
+  // An IR table's column 5 repeats column 4, the intensity line.
+  const int line_in_block = kind == kIr ? std::min(col, 4) : std::min(col, 7);
+  return first + line_in_block - 1;
+}
+
 FrequencyTable read_frequency_output(const std::string& path, ImportKind kind,
-                                     std::size_t buffer_size) {
+                                     std::size_t buffer_size, Progress* progress) {
   FrequencyTable table;
-  BlockFiller filler(kind, table.grid);
+  BlockFiller filler(kind, table.grid, table.origin.row_lines);
   const int per_block = filler.lines_per_block();
   table.pos_freq_set.push_back(0);  // entry 0 is not used
 
-  LineReader reader(path, buffer_size);
+  LineReader reader(path, buffer_size, progress);
   std::deque<Block> pending;  // blocks still waiting for lines after their marker
   std::vector<std::string> split;
   std::string_view line;
@@ -141,6 +161,9 @@ FrequencyTable read_frequency_output(const std::string& path, ImportKind kind,
                   std::string(kMarker) + "\"); is this a Gaussian frequency output?");
   }
   table.grid.set_row_count(table.n_freq + 1);
+  table.origin.raman_activities = filler.raman_activities;
+  table.origin.last_line = static_cast<std::int32_t>(reader.line_number());
+  table.origin.row_lines.resize(static_cast<std::size_t>(table.n_freq) + 1, 0);
   const auto& header = header_texts(kind);
   for (int c = 0; c < TextGrid::kColumns; ++c)
     table.grid.set_cell(c, 0, header[static_cast<std::size_t>(c)]);

@@ -1,6 +1,7 @@
 #include "core/line_reader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -11,13 +12,48 @@
 #include <cstring>
 
 #include "core/errors.h"
+#include "core/ports.h"
 
 namespace vibspec {
+namespace {
 
-LineReader::LineReader(std::string path, std::size_t buffer_size)
-    : path_(std::move(path)), buffer_(std::max<std::size_t>(buffer_size, 64)) {
-  fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) throw IoError("cannot open " + path_ + ": " + std::strerror(errno));
+std::string not_regular_reason(mode_t mode) {
+  if (S_ISDIR(mode)) return std::strerror(EISDIR);
+  const char* what = S_ISFIFO(mode)   ? "a FIFO (named pipe)"
+                     : S_ISCHR(mode)  ? "a character device"
+                     : S_ISBLK(mode)  ? "a block device"
+                     : S_ISSOCK(mode) ? "a socket"
+                                      : "a special file";
+  return std::string("it is ") + what + ", not a regular file";
+}
+
+int open_regular_file(const std::string& path) {
+  // Only a regular file has an end: a FIFO, a device or a socket could block the open or the
+  // reads for ever, or never end. They are refused before anything blocks: the mode is looked
+  // at first, and the open does not wait for a FIFO's writer should the file change meanwhile.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    throw IoError("cannot open " + path + ": " + not_regular_reason(st.st_mode));
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw IoError("cannot open " + path + ": " + std::strerror(errno));
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int error = errno;
+    ::close(fd);
+    throw IoError("cannot open " + path + ": " +
+                  (S_ISREG(st.st_mode) ? std::strerror(error) : not_regular_reason(st.st_mode)));
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+}  // namespace
+
+LineReader::LineReader(std::string path, std::size_t buffer_size, Progress* progress)
+    : path_(std::move(path)), buffer_(std::max<std::size_t>(buffer_size, 64)), progress_(progress) {
+  fd_ = open_regular_file(path_);
+  struct stat st {};
+  if (::fstat(fd_, &st) == 0) size_ = static_cast<long long>(st.st_size);
 #ifdef POSIX_FADV_SEQUENTIAL
   ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
@@ -79,7 +115,15 @@ void LineReader::refill() {
     pos_ -= keep_from;
     end_ -= keep_from;
   }
-  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  if (end_ == buffer_.size()) {
+    // Only the line being read can make the buffer full; the lines kept before it are shorter
+    // than the limit, so the buffer stays within a few times the limit.
+    if (end_ - pos_ > kMaxLineLength) {
+      throw IoError(path_ + ": line " + std::to_string(line_number_ + 1) +
+                    " is longer than 1 MiB; no Gaussian output has such lines");
+    }
+    buffer_.resize(buffer_.size() * 2);
+  }
   for (;;) {
     ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
     if (n < 0) {
@@ -89,6 +133,11 @@ void LineReader::refill() {
     }
     if (n == 0) eof_ = true;
     end_ += static_cast<std::size_t>(n);
+    bytes_read_ += n;
+    if (progress_ != nullptr && size_ > 0 &&
+        !progress_->advance(static_cast<double>(bytes_read_) / static_cast<double>(size_))) {
+      throw CancelledError();
+    }
     return;
   }
 }

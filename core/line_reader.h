@@ -7,14 +7,25 @@
 
 namespace vibspec {
 
+class Progress;
+
 // Reads a file line by line through a large buffer, keeping the last few lines readable so that
 // a caller that recognises a line can still look back at the lines before it. A line ends at a
 // line feed; a carriage return before it is dropped. Throws IoError naming the path.
+//
+// Only regular files are read: a FIFO, a device or a socket is refused before anything blocks.
+// A line longer than kMaxLineLength ends the read with an error naming the line: Gaussian writes
+// lines of at most a few hundred characters, so no output is refused, and the memory stays
+// within a few times the limit whatever the file holds (no line feeds at all, for example).
 class LineReader {
  public:
   static constexpr int kHistory = 3;
+  static constexpr std::size_t kMaxLineLength = std::size_t{1} << 20;
 
-  explicit LineReader(std::string path, std::size_t buffer_size = 1 << 20);
+  // progress, when given, hears the share of the file read after every read and may cancel
+  // (CancelledError).
+  explicit LineReader(std::string path, std::size_t buffer_size = 1 << 20,
+                      Progress* progress = nullptr);
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -53,6 +64,9 @@ class LineReader {
   std::size_t pos_ = 0;  // next unread byte
   std::size_t end_ = 0;  // end of valid data
   bool eof_ = false;
+  Progress* progress_ = nullptr;
+  long long bytes_read_ = 0;
+  long long size_ = 0;
   long long line_number_ = 0;
   Span history_[kHistory + 1];  // [0] the current line, [k] the line k calls back
   int valid_ = 0;               // how many entries of history_ hold a line

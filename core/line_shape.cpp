@@ -51,8 +51,8 @@ double gaus(double x, double xpos, const LineShapeParams& params) {
   // The Gaussian exponent is formed and stored whatever the shape.
   const long double d = static_cast<long double>(x) - static_cast<long double>(xpos);
   const double value = stored(d * d / 2.0L / params.sigma / params.sigma,
-                              "Floating point overflow in the Gaussian exponent: the width "
-                              "broadening_factor is too small for the distance from a band");
+                              "Floating point overflow in the Gaussian exponent: a band is too far "
+                              "from the samples for the width broadening_factor");
   switch (params.function_selection) {
     case 0:
       return gauss_height(value, params.sigma);

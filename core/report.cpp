@@ -44,19 +44,38 @@ void report_progress(Progress* progress, double fraction) {
 
 void write_report(const std::string& path, const Workspace& ws, const Controls& controls,
                   Progress* progress) {
-  const char separator = ws.separator;
   // Both factors come first: a weight that is no number stops the save before any file is
   // touched.
+  check_report(ws, controls);
+  refuse_imported_target(path, imported_files(ws));
+  AtomicFile file(path);
+  write_report_to(file, ws, controls, progress);
+  file.commit();
+}
+
+std::vector<std::string> imported_files(const Workspace& ws) {
+  return {ws.FileDum[0], ws.FileDum[1], ws.FileDum[2]};
+}
+
+void check_report(const Workspace& ws, const Controls& controls) {
+  scaling_factor("Edit1", controls.Edit1, controls.SpinEdit2, ws.separator);
+  scaling_factor("Edit2", controls.Edit2, controls.SpinEdit2, ws.separator);
+}
+
+void write_report_to(AtomicFile& file, const Workspace& ws, const Controls& controls,
+                     Progress* progress) {
+  const char separator = ws.separator;
   const double sf1 = scaling_factor("Edit1", controls.Edit1, controls.SpinEdit2, separator);
   const double sf2 = scaling_factor("Edit2", controls.Edit2, controls.SpinEdit2, separator);
 
-  AtomicFile file(path);
   std::string text;
   write_line(file, "Calculated using the following two Gaussian log files.");
-  text = "First  File: " + ws.FileDum[1] + "   Scaling Factor (sf1) = ";
+  // A file name may hold any byte but '/' and NUL; CR, LF and TAB would break the report's lines
+  // and fields, so they are written as spaces.
+  text = "First  File: " + one_line(ws.FileDum[1]) + "   Scaling Factor (sf1) = ";
   append_number_text(text, sf1, separator);
   write_line(file, text);
-  text = "Second File: " + ws.FileDum[2] + "   Scaling Factor (sf2) = ";
+  text = "Second File: " + one_line(ws.FileDum[2]) + "   Scaling Factor (sf2) = ";
   append_number_text(text, sf2, separator);
   write_line(file, text);
   write_line(file, "Subtraction = sf1*Spectrum(1) + sf2*Spectrum(2)");
@@ -93,13 +112,12 @@ void write_report(const std::string& path, const Workspace& ws, const Controls& 
 
   for (std::size_t table = 1; table <= 2; ++table) {
     file.write("\r\n\r\n\r\n");
-    write_line(file, "Computed vibrational frequencies taken from: " + ws.FileDum[table]);
+    write_line(file, "Computed vibrational frequencies taken from: " + one_line(ws.FileDum[table]));
     file.write(kEol);
     write_tsv(table == 1 ? ws.StringGrid1 : ws.StringGrid2, kEol,
               [&file](std::string_view bytes) { file.write(bytes); });
   }
   report_progress(progress, 1.0);
-  file.commit();
 }
 
 }  // namespace vibspec

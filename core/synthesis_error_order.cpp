@@ -182,7 +182,8 @@ std::vector<YRange> sum_in_error_order(const Summation& sums, unsigned threads,
                                       [](const Fault& a, const Fault& b) { return a.before(b); });
   if (first != faults.end() && first->found()) {
     const Step& s = blocks.step(first->band);
-    throw FloatError(row_name(s.table, s.band->row) + ": " + first->message);
+    throw RowError(row_name(s.table, s.band->row) + ": " + first->message, s.table, s.band->row,
+                   first->message);
   }
   if (sums.plan().pending.error) std::rethrow_exception(sums.plan().pending.error);
   return ranges;

@@ -35,7 +35,8 @@ double cell_number(const TextGrid& grid, int table, int col, int row, char separ
   try {
     return text_to_number(cell_text(grid, col, row), separator);
   } catch (const ConversionError& e) {
-    throw ConversionError(row_name(table, row) + ", " + column_name(grid, col) + ": " + e.what());
+    throw CellError(row_name(table, row) + ", " + column_name(grid, col) + ": " + e.what(), table,
+                    row, col, cell_text(grid, col, row));
   }
 }
 

@@ -1,11 +1,13 @@
 #include "core/workspace.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <string_view>
 
 #include "core/atomic_file.h"
 #include "core/errors.h"
@@ -30,15 +32,36 @@ std::optional<std::string> workspace_startup(Workspace& ws) {
   std::filesystem::current_path(ws.dirinfo0, ec);
 
   const std::filesystem::path memory = std::filesystem::path(ws.dirinfo0) / kMemoryFile;
-  if (!std::filesystem::exists(memory, ec)) return std::nullopt;
+  struct stat st {};
+  if (::stat(memory.c_str(), &st) != 0) return std::nullopt;
   std::string note = "The last used directory could not be read from " + memory.string() + ": ";
-  if (std::filesystem::is_directory(memory, ec)) return note + "it is a directory.";
-  std::ifstream in(memory, std::ios::binary);
-  if (!in) return note + std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return note + "it is a directory.";
+  // A FIFO, a device or a socket would block the start-up or never end: only a regular file is
+  // read, and the open does not wait for a FIFO's writer should the file change meanwhile.
+  if (!S_ISREG(st.st_mode)) return note + "it is not a regular file.";
+  const int fd = ::open(memory.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return note + std::strerror(errno);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return note + "it is not a regular file.";
+  }
   std::string line;
-  char c;
-  while (line.size() <= kMaxMemoryLine && in.get(c) && c != '\n') line += c;
-  if (in.bad()) return note + "read error.";
+  char chunk[4096];
+  bool ended = false;
+  while (!ended && line.size() <= kMaxMemoryLine) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return note + "read error.";
+    }
+    if (n == 0) break;
+    const std::string_view piece(chunk, static_cast<std::size_t>(n));
+    const std::size_t feed = piece.find('\n');
+    ended = feed != std::string_view::npos;
+    line.append(piece.substr(0, feed));
+  }
+  ::close(fd);
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (line.size() > kMaxMemoryLine || line.find('\0') != std::string::npos) {
     return note + "it does not hold a directory.";

@@ -14,6 +14,15 @@ class Dialogs;
 
 enum ImportKind : std::int32_t { kIr = 0, kRaman = 1 };
 
+// Where the rows of a frequency table came from in its file, for messages.
+struct TableOrigin {
+  // [row] the file line of the first line of the block that filled the row (0: unknown); the
+  // line of a cell follows from its column.
+  std::vector<std::int32_t> row_lines;
+  bool raman_activities = false;  // some block has a "Raman Activ" line where a Raman run has it
+  std::int32_t last_line = 0;     // lines in the file: a block cut by its end reads empty lines
+};
+
 // The sampled spectra and the ranges derived with them. A command computes a new set into the
 // workspace's spare set and swaps it in only when it has succeeded, so the buffers are reused.
 struct Spectra {
@@ -42,6 +51,7 @@ struct Workspace {
   std::int32_t vib_type = kIr;  // import kind of the first spectrum
   TextGrid StringGrid1{5};
   TextGrid StringGrid2{5};
+  std::array<TableOrigin, 3> origin;    // [slot] of StringGrid1 and StringGrid2
   char separator = '.';                 // the locale's decimal separator
   bool dirinfo_write_reported = false;  // a failing directory memory is said once per run
 };

@@ -5,7 +5,8 @@
 #   2. the same at -O2 (RelWithDebInfo), with the benchmarks built;
 #   3. every target built by clang under AddressSanitizer and UndefinedBehaviorSanitizer, with
 #      every test;
-#   4. each fuzz target for a minute, and the format check.
+#   4. the synthesis and command tests under ThreadSanitizer;
+#   5. each fuzz target for a minute, and the format check.
 # Tests that need the real Gaussian outputs beside the repository skip themselves without them;
 # the last line says how many and why.
 set -euo pipefail
@@ -35,6 +36,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp \
   build_and_test build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DVIBSPEC_SANITIZE=ON
+
+echo "== ThreadSanitizer: the synthesis threads and the commands that drive them"
+tools/tsan.sh
 
 echo "== fuzzing (about a minute a target)"
 tools/fuzz.sh

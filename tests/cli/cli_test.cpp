@@ -78,8 +78,9 @@ TEST(BatchTable, ErrorsAndUsage) {
   TempDir dir;
   const BatchRun missing = run({"table", "--kind", "ir", dir.file("missing.out")});
   EXPECT_EQ(missing.code, 1);
-  EXPECT_EQ(missing.err.rfind("vibspec-cli: " + dir.file("missing.out") + ": ", 0), 0u)
-      << missing.err;
+  // The path once, in the reader's own message.
+  EXPECT_EQ(missing.err, "vibspec-cli: cannot open " + dir.file("missing.out") +
+                             ": No such file or directory\n");
   EXPECT_EQ(missing.out, "");
   for (const auto& args :
        std::vector<std::vector<std::string>>{{},
@@ -184,10 +185,12 @@ TEST(BatchReport, ReportsEachFixtureOrNamesTheCellThatIsNoNumber) {
       {"hcn_ts.out", "ir", ""},
       {"ozone_raman_overflow.out", "ir", ""},
       {"ozone_raman_overflow.out", "raman",
-       "table 1, row 3, Raman Activ: '************' is not a valid floating point value"},
+       "ozone_raman_overflow.out: line 44 (mode 3, Raman Activ): '************' is not a valid "
+       "floating point value"},
       {"peroxide_truncated.out", "ir", ""},
       {"peroxide_truncated.out", "raman",
-       "table 1, row 4, Raman Activ: '' is not a valid floating point value"},
+       "peroxide_truncated.out: the file ends at line 59, before line 60 (mode 4, Raman Activ); is "
+       "the output truncated?"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.kind);

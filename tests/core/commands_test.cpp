@@ -193,8 +193,10 @@ TEST(ResetAll, EmptiesSlotsTablesAndSamplesAndClearsTheMainPlotOnly) {
   EXPECT_TRUE(s.view.calls.empty());
   EXPECT_EQ(s.ws.FileDum[2], kIr3);
 
-  // Now either kind is accepted into slot 1; a Redraw fails on the empty table.
-  EXPECT_THROW(redraw_command(s.ctx), ConversionError);
+  // Now either kind is accepted into slot 1; a Redraw says there is nothing to update.
+  s.dialogs.messages.clear();
+  EXPECT_NO_THROW(redraw_command(s.ctx));
+  EXPECT_EQ(s.dialogs.messages, std::vector<std::string>{"Error!! No data imported yet!!"});
   s.import(kRaman, kRaman4);
   EXPECT_EQ(s.ws.nspec, 1);
   EXPECT_EQ(s.ws.vib_type, kRaman);
@@ -223,6 +225,72 @@ TEST(SaveCommand, RefusesWithoutDataAndWritesWithIt) {
   s.dialogs.open_answers.push_back(std::nullopt);
   import_command(s.ctx, kIr);
   EXPECT_EQ(s.dialogs.initial_dirs.back(), s.dir.file("reports"));
+}
+
+TEST(SaveCommand, RefusesToReplaceAnImportedOutput) {
+  Session s;
+  const std::string input = s.dir.write("in.out",
+                                        " Frequencies --   100.0   200.0   300.0\n"
+                                        " Red. masses --   1.0 1.0 1.0\n"
+                                        " Frc consts  --   1.0 1.0 1.0\n"
+                                        " IR Inten    --   1.0 2.0 3.0\n");
+  s.import(kIr, input);
+  const std::string before = testing::read_file(input);
+  s.dialogs.save_answers.push_back(s.dir.path() + "/./in.out");
+  try {
+    save_command(s.ctx);
+    ADD_FAILURE() << "saved over the input";
+  } catch (const IoError& error) {
+    EXPECT_EQ(std::string(error.what()), "cannot write " + s.dir.path() +
+                                             "/./in.out: it is the imported output " + input +
+                                             "; choose another name");
+  }
+  EXPECT_EQ(testing::read_file(input), before);
+}
+
+TEST(Commands, MessagesNameTheFileTheLineTheModeAndTheColumn) {
+  const std::string ir_block =
+      " Frequencies --   100.0   200.0   300.0\n"
+      " Red. masses --   1.0 1.0 1.0\n"
+      " Frc consts  --   1.0 1.0 1.0\n"
+      " IR Inten    --   1.0 2.0 3.0\n"
+      "  Atom  AN      X      Y      Z\n"
+      "     1   6     0.00   0.00   0.00\n";
+  struct Case {
+    const char* name;
+    ImportKind kind;
+    std::string text;
+    std::string message;  // after "PATH: "
+    const char* shape = "1";
+  };
+  const Case cases[] = {
+      {"an IR output opened as Raman", kRaman, "title\n" + ir_block,
+       "no Raman activities at line 6 (mode 1); is this an IR-only output? Open it with "
+       "\"Open Gaussian IR (Freq=Default)\""},
+      {"a bad intensity in the second block", kIr,
+       ir_block + " Frequencies --   400.0\n a\n b\n IR Inten    --   ****\n",
+       "line 10 (mode 4, IR Inten): '****' is not a valid floating point value"},
+      {"a NUL inside a value", kIr,
+       std::string(" Frequencies --   61.\0x 2 3\n", 28) + ir_block.substr(40),
+       "line 1 (mode 1, Frequencies): '61.\\0x' is not a valid floating point value"},
+      {"a frequency beyond any sample", kIr,
+       " Frequencies --   100.0   1e308   300.0\n" + ir_block.substr(40),
+       "line 1 (mode 2, Frequencies '1e308', IR Inten '2.0'): Floating point overflow in the "
+       "Gaussian exponent: a band is too far from the samples for the width broadening_factor"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    s.controls.function_selection.text = c.shape;
+    const std::string path = s.dir.write("x.out", c.text);
+    try {
+      s.import(c.kind, path);
+      ADD_FAILURE() << "imported";
+    } catch (const AppError& error) {
+      EXPECT_EQ(std::string(error.what()), path + ": " + c.message);
+    }
+    EXPECT_EQ(s.ws.nspec, 0);
+  }
 }
 
 TEST(Commands, EveryCommandStillWorksAfterEveryKindOfFailure) {

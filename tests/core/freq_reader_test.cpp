@@ -1,7 +1,9 @@
 #include "core/freq_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/ports.h"
 #include "core/token_split.h"
 #include "core/trim.h"
 #include "tests/fakes/temp_dir.h"
@@ -296,7 +299,8 @@ TEST(FrequencyReader, ReadsHugeLinesAndLongBlocks) {
   for (int i = 1; i <= 200; ++i) values.append(" ").append(std::to_string(i)).append(".5");
   std::string text = " Frequencies --" + values + "\n b --" + values + "\n c --" + values +
                      "\n IR Inten    --" + values + "\n";
-  text = std::string(1 << 20, 'x') + "\n" + text + std::string(3 << 20, ' ') + "y\n";
+  // Lines up to the reader's limit of 1 MiB, longer than its first buffer.
+  text = std::string(1 << 20, 'x') + "\n" + text + std::string((1 << 20) - 2, ' ') + "y\n";
   const FrequencyTable table = read_frequency_output(dir.write("long.out", text), kIr);
   EXPECT_EQ(table.n_freq, 200);
   EXPECT_EQ(table.grid.cell(0, 200), "200");
@@ -304,13 +308,49 @@ TEST(FrequencyReader, ReadsHugeLinesAndLongBlocks) {
   EXPECT_EQ(table.grid.cell(5, 1), "1.5");
 }
 
+// Hears the share read; says Cancel at the given call.
+class ScriptedProgress : public Progress {
+ public:
+  explicit ScriptedProgress(int cancel_at = -1) : cancel_at_(cancel_at) {}
+  bool advance(double fraction) override {
+    fractions.push_back(fraction);
+    return static_cast<int>(fractions.size()) != cancel_at_;
+  }
+  std::vector<double> fractions;
+
+ private:
+  int cancel_at_;
+};
+
+TEST(FrequencyReader, ReportsTheShareReadAndStopsOnCancel) {
+  TempDir dir;
+  // A long stretch of other output before the modes: the reader skips it in large steps.
+  const std::string path = dir.write(
+      "skip.out", std::string(300000, '\n') + " a\n b\n c\n" + " IR Inten    --   1.0 2.0\n");
+  ScriptedProgress progress;
+  const FrequencyTable table = read_frequency_output(path, kIr, 4096, &progress);
+  EXPECT_EQ(table.n_freq, 2);
+  ASSERT_GT(progress.fractions.size(), 10u);
+  EXPECT_TRUE(std::is_sorted(progress.fractions.begin(), progress.fractions.end()));
+  EXPECT_EQ(progress.fractions.back(), 1.0);
+  ScriptedProgress cancel(3);
+  EXPECT_THROW(read_frequency_output(path, kIr, 4096, &cancel), CancelledError);
+  EXPECT_EQ(cancel.fractions.size(), 3u);
+}
+
 TEST(FrequencyReader, RefusesWhatIsNoFrequencyOutput) {
   TempDir dir;
   struct Case {
     const char* name;
     std::string path;
-    const char* message_part;
+    std::string message_part;
   };
+  const std::string fifo = dir.file("fifo.out");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string no_feeds = dir.write("no_feeds.out", std::string(3 << 20, 'a'));
+  std::string values = " IR Inten    --";
+  while (values.size() <= (2u << 20)) values += " 1.5";
+  const std::string long_marker = dir.write("long.out", "\n\n" + values + "\n");
   const std::string binary = dir.write("binary.out", std::string("\x7f"
                                                                  "ELF\0\1\2\n\xff\xfe",
                                                                  10));
@@ -320,6 +360,14 @@ TEST(FrequencyReader, RefusesWhatIsNoFrequencyOutput) {
       {"an empty file", dir.write("empty.out", ""), "no vibrational frequencies"},
       {"a binary file", binary, "no vibrational frequencies"},
       {"no marker", dir.write("plain.out", " Frequencies -- 1 2 3\n"), "no vibrational"},
+      // Refused before anything blocks or grows without bound.
+      {"a FIFO", fifo, "cannot open " + fifo + ": it is a FIFO (named pipe), not a regular file"},
+      {"an endless device", "/dev/zero",
+       "cannot open /dev/zero: it is a character device, not a regular file"},
+      {"no line feeds", no_feeds,
+       no_feeds + ": line 1 is longer than 1 MiB; no Gaussian output has such lines"},
+      {"a marker line of a million values", long_marker,
+       long_marker + ": line 3 is longer than 1 MiB; no Gaussian output has such lines"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

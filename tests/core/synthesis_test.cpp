@@ -734,8 +734,8 @@ TEST(Synthesis, ErrorsNameTheFirstFaultMet) {
          c.function_selection.text = "0";
        },
        Kind::kFloat,
-       "Floating point overflow in the Gaussian exponent: the width broadening_factor is too small "
-       "for the distance from a band"},
+       "Floating point overflow in the Gaussian exponent: a band is too far from the samples for "
+       "the width broadening_factor"},
       {"selector outside the shapes", t, Command::kImport1,
        [](Controls& c) { c.function_selection.text = "33"; }, Kind::kOther,
        "function_selection: 33 is no line shape (0 Gauss, 1 Lorentz, 2 mixed)"},

@@ -71,6 +71,17 @@ TEST(WorkspaceStartup, StartsWhenTheMemoryIsADirectory) {
   EXPECT_EQ(ws.dirinfo, "");
 }
 
+TEST(WorkspaceStartup, AFifoAsMemoryDoesNotBlockTheStart) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("dirinfo").c_str(), 0600), 0);
+  InDirectory in(dir.path());
+  Workspace ws;
+  const auto note = workspace_startup(ws);
+  ASSERT_TRUE(note.has_value());
+  EXPECT_NE(note->find("it is not a regular file."), std::string::npos) << *note;
+  EXPECT_EQ(ws.dirinfo, "");
+}
+
 TEST(AdmissionCheck, RefusesTheOtherKindWhileASlotIsInUse) {
   struct Case {
     std::int32_t nspec;

@@ -1,0 +1,175 @@
+// What the batch command's saves may and may not do to the files around them.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/batch.h"
+#include "tests/fakes/output_generator.h"
+#include "tests/fakes/temp_dir.h"
+
+namespace vibspec {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+struct BatchRun {
+  int code = -1;
+  std::string err;
+};
+
+// Runs the batch command in a child process after setup (limits, another user), so that neither
+// can touch the test itself; the child's standard error comes back through a pipe.
+BatchRun run_in_child(const std::vector<std::string>& args, const std::function<void()>& setup) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipe_fds[0]);
+    setup();
+    std::ostringstream out, err;
+    const int code = run_batch(args, out, err);
+    const std::string text = err.str();
+    const ssize_t written = ::write(pipe_fds[1], text.data(), text.size());
+    ::_exit(written == static_cast<ssize_t>(text.size()) ? code : 9);
+  }
+  ::close(pipe_fds[1]);
+  BatchRun run;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
+    run.err.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// Name and content of every file in a folder; links shown by their target.
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename();
+    files[name] = entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string()
+                                     : testing::read_file(entry.path().string());
+  }
+  return files;
+}
+
+void limit_file_size() {
+  ::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{4096, 4096};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+void become_nobody() {
+  if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(8);
+}
+
+TEST(SaveSafety, AFailedSaveChangesNoFileAndSaysWhy) {
+  TempDir dir;
+  fs::permissions(dir.path(), fs::perms::all);  // writable for the case run as another user
+  const std::string in = dir.file("in.out");
+  ASSERT_TRUE(testing::write_output(in, 6, 2));
+  const std::string old_report = dir.write("old.txt", "previous report\r\n");
+  const std::string old_png = dir.write("old.png", "previous picture");
+  const std::string locked = dir.write("locked.txt", "locked report\r\n");
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::create_hard_link(in, dir.file("alias.out"));
+  fs::permissions(in, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                          fs::perms::others_read);
+  const std::vector<std::string> report = {"report", "--kind", "raman", in};
+  auto with = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = report;
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+    std::function<void()> setup = [] {};
+  };
+  const Case cases[] = {
+      {"picture on a full device",
+       {"plot", "--kind", "raman", in, "--png", "/dev/full"},
+       "cannot write /dev/full: No space left on device"},
+      {"picture beyond the file size limit",
+       {"plot", "--kind", "raman", in, "--png", old_png, "--size", "2000x2000"},
+       "cannot write " + old_png + ": File too large",
+       limit_file_size},
+      {"report beyond the file size limit", with({"-o", old_report}),
+       "cannot write " + old_report + ": File too large", limit_file_size},
+      {"report fine, picture in a missing folder",
+       with({"-o", old_report, "--png", dir.file("no/x.png")}),
+       "cannot write " + dir.file("no/x.png") + ": No such file or directory"},
+      {"new report fine, picture on a full device",
+       with({"-o", dir.file("new.txt"), "--png", "/dev/full"}),
+       "cannot write /dev/full: No space left on device"},
+      {"report over the imported output", with({"-o", in}),
+       "cannot write " + in + ": it is the imported output " + in + "; choose another name"},
+      {"report over the imported output by another name", with({"-o", dir.file("alias.out")}),
+       "cannot write " + dir.file("alias.out") + ": it is the imported output " + in +
+           "; choose another name"},
+      {"picture over the imported output", with({"-o", dir.file("new.txt"), "--png", in}),
+       "cannot write " + in + ": it is the imported output " + in + "; choose another name"},
+      {"write-protected report", with({"-o", locked}),
+       "cannot write " + locked + ": Permission denied", become_nobody},
+      {"report into a folder", with({"-o", dir.path()}),
+       "cannot write " + dir.path() + ": Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = snapshot(dir.path());
+    const BatchRun r = run_in_child(c.args, c.setup);
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("vibspec-cli: " + c.message + "\n"), std::string::npos) << r.err;
+    EXPECT_EQ(snapshot(dir.path()), before);
+  }
+}
+
+TEST(SaveSafety, LinksAreWrittenThroughAndFileNamesStayOnTheirLine) {
+  TempDir dir;
+  const std::string in = dir.file("in\nput\t1\r.out");
+  ASSERT_TRUE(testing::write_output(in, 6, 2));
+  dir.write("real.txt", "old");
+  fs::create_symlink("real.txt", dir.file("link.txt"));
+  const BatchRun r =
+      run_in_child({"report", "--kind", "ir", in, "-o", dir.file("link.txt")}, [] {});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(dir.file("link.txt")));
+  const std::string text = testing::read_file(dir.file("real.txt"));
+  EXPECT_EQ(text.substr(0, text.find("Subtraction")),
+            "Calculated using the following two Gaussian log files.\r\nFirst  File: " +
+                dir.file("in put 1 .out") + "   Scaling Factor (sf1) = 0.8\r\nSecond File: " +
+                "   Scaling Factor (sf2) = -0.8\r\n");
+  EXPECT_NE(text.find("taken from: " + dir.file("in put 1 .out") + "\r\n"), std::string::npos);
+}
+
+TEST(SaveSafety, DashWritesTheReportToStandardOutput) {
+  TempDir dir;
+  const std::string in = dir.file("in.out");
+  ASSERT_TRUE(testing::write_output(in, 6, 2));
+  const auto saved = fs::current_path();
+  fs::current_path(dir.path());
+  std::ostringstream out, err;
+  const int code = run_batch({"report", "--kind", "ir", in, "-o", "-"}, out, err);
+  fs::current_path(saved);
+  EXPECT_EQ(code, 0) << err.str();
+  EXPECT_EQ(out.str().rfind("Calculated using", 0), 0u);
+  EXPECT_FALSE(fs::exists(dir.file("-")));
+}
+
+}  // namespace
+}  // namespace vibspec
