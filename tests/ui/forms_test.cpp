@@ -309,11 +309,22 @@ void FormsTest::menus() {
     QVERIFY(file[i]->shortcut().isEmpty());
   }
 
+  // Redraw first, as the window has always had it; then the picture's menus.
   const QList<QAction*> view = w.form2->menuBar()->actions();
-  QCOMPARE(view.size(), 1);
+  QCOMPARE(view.size(), 3);
   QCOMPARE(view[0], w.form2->Redraw1);
   QCOMPARE(view[0]->text(), QStringLiteral("Redraw"));
   QVERIFY(!view[0]->menu());
+  QCOMPARE(view[1]->menu(), w.form2->Plot1);
+  QCOMPARE(w.form2->Plot1->actions(), (QList<QAction*>{w.form2->Axes1, w.form2->HighToLow1}));
+  QVERIFY(!w.form2->Axes1->isChecked());  // off at first start
+  QVERIFY(!w.form2->HighToLow1->isEnabled());
+  QCOMPARE(w.form2->HighToLow1->text(), QStringLiteral("High to low wavenumber"));
+  QCOMPARE(view[2]->menu(), w.form2->Picture1);
+  QStringList pictures;
+  for (QAction* a : w.form2->Picture1->actions()) pictures << a->text();
+  QCOMPARE(pictures, (QStringList{QStringLiteral("Save PNG\u2026"),
+                                  QStringLiteral("Save SVG\u2026"), QStringLiteral("Copy")}));
 }
 
 void FormsTest::widthHandlers_data() {
