@@ -2,6 +2,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QFont>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
@@ -148,6 +149,12 @@ void TForm1::buildControls() {
   Xmin = makeEdit(client, "Xmin", QString(), {0, 304, 80, 21});
   Label2 = makeLabel(client, "Label2", QStringLiteral("data points"), 92, 309);
   npoints = makeSpin(client, "npoints", 1000, 10000000, 20000, {152, 305, 67, 22});
+  // All eight digits of 10000000 within the designed width: a slightly narrower face, and the
+  // line edit's own padding inside the frame taken back.
+  QFont digits = npoints->editor()->font();
+  digits.setStretch(QFont::SemiCondensed);
+  npoints->editor()->setFont(digits);
+  npoints->editor()->setTextMargins(-2, 0, -2, 0);
   Label1 = makeLabel(client, "Label1", QStringLiteral("BF for Gaussian"), 231, 309);
   SpinEdit1 = makeSpin(client, "SpinEdit1", 1, 1000000, 200, {312, 303, 59, 22});
   broadening_factor =

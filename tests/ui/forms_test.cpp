@@ -43,6 +43,7 @@ class FormsTest : public QObject {
   void sharesFollowArrowKeys();
   void lorentzWidthAboveMaxClampedOnFocusLoss();
   void creatingTheWindowRunsNoHandler();
+  void dataPointsShowsEightDigits();
 
   void resizableViewToggles();
   void viewKeepsItsPlotWhenHiddenAndShown();
@@ -459,6 +460,23 @@ void FormsTest::creatingTheWindowRunsNoHandler() {
   QTest::keyClick(w.form1.SpinEdit2->editor(), Qt::Key_Up);
   QCOMPARE(w.dialogs.messages.size(), std::size_t{3});
   QCOMPARE(w.form1.broadening_factor->text(), QStringLiteral("2"));
+}
+
+void FormsTest::dataPointsShowsEightDigits() {
+  // The largest sample count fits the field whole, at its designed size.
+  Windows w;
+  w.form1.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.form1));
+  w.form1.npoints->setText(QStringLiteral("10000000"));
+  QCOMPARE(w.form1.npoints->geometry(), QRect(152, 305, 67, 22));
+  // Scrolled text would put the first digit's edge left of the field: the distance between
+  // the cursor at the end and at the start is then less than the text's width.
+  QLineEdit* editor = w.form1.npoints->editor();
+  editor->end(false);
+  const int at_end = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+  editor->home(false);
+  const int at_start = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+  QCOMPARE(at_end - at_start, editor->fontMetrics().horizontalAdvance(editor->text()));
 }
 
 void FormsTest::resizableViewToggles() {
