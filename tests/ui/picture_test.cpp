@@ -3,6 +3,7 @@
 // range edits, picture export, drawing at the screen's device pixels.
 
 #include <QtCore/QFile>
+#include <QtGui/QClipboard>
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -45,6 +46,8 @@ class PictureTest : public QObject {
   void pngExportIsTheViewsImage();
   void pngExportFailureSaysWhy();
   void svgIsValidAndLooksLikeThePng();
+  void copyPutsTheViewsImageOnTheClipboard();
+  void axesChoiceIsRememberedBetweenRuns();
   void drawsAtDevicePixels();
 };
 
@@ -347,6 +350,28 @@ void PictureTest::svgIsValidAndLooksLikeThePng() {
     }
   }
   QVERIFY2(far < png.width() * png.height() / 100, qPrintable(QString::number(far)));
+}
+
+void PictureTest::copyPutsTheViewsImageOnTheClipboard() {
+  TwoSpectra t;
+  t.w.form2->Redraw1->trigger();
+  t.w.form2->Copy1->trigger();
+  QCOMPARE(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+           t.w.form2->PaintBox1->surface().image().convertToFormat(QImage::Format_RGB32));
+}
+
+void PictureTest::axesChoiceIsRememberedBetweenRuns() {
+  Windows w;
+  w.form2->Axes1->setChecked(true);
+  QVERIFY(w.form2->HighToLow1->isEnabled());
+  w.form2->HighToLow1->setChecked(true);
+  const vibspec::ui::TForm2 next_run(w.form1);
+  QVERIFY(next_run.Axes1->isChecked());
+  QVERIFY(next_run.HighToLow1->isChecked());
+  QCOMPARE(next_run.plotStyle(), (vibspec::PlotStyle{true, true}));
+  w.form2->Axes1->setChecked(false);
+  QVERIFY(!w.form2->HighToLow1->isEnabled());
+  QCOMPARE(w.form2->plotStyle(), vibspec::PlotStyle{});
 }
 
 void PictureTest::drawsAtDevicePixels() {
