@@ -39,7 +39,7 @@ QPoint PlotView::toImage(QPointF position) const {
 void PlotView::fitSurface() {
   ratio_ = devicePixelRatioF();
   surface_.set_text_scale(ratio_);
-  const QSize logical = follow_size_ ? size() : size();
+  const QSize logical = size();
   const QSize wanted(static_cast<int>(std::lround(logical.width() * ratio_)),
                      static_cast<int>(std::lround(logical.height() * ratio_)));
   if (wanted != surface_.image().size()) surface_.resize(wanted.width(), wanted.height());
