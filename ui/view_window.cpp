@@ -13,7 +13,7 @@
 #include "core/atomic_file.h"
 #include "core/errors.h"
 #include "core/readout.h"
-#include "render/svg_surface.h"
+#include "render/svg_file.h"
 #include "ui/fonts.h"
 #include "ui/main_window.h"
 #include "ui/plot_view.h"
@@ -140,22 +140,23 @@ void TForm2::writePng(const std::string& path) const {
   writeAtomically(path, bytes);
 }
 
-QByteArray TForm2::svgPicture() const {
+void TForm2::drawStored(PlotSurface& surface) const {
   const Workspace& ws = form1_.workspace();
-  const ImageSurface& shown = PaintBox1->surface();
-  SvgSurface svg(shown.width(), shown.height(), PaintBox1->pixelRatio());
   const Controls controls = form1_.controls();
   try {
-    draw_picture(svg, ws.spectra, ws.nspec, true, plotStyle(),
+    draw_picture(surface, ws.spectra, ws.nspec, true, plotStyle(),
                  plot_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, controls, ws.separator));
   } catch (const FloatError&) {
     // An empty plot range: the view shows no trace either.
-    clear_plot(svg, ws.spectra);
+    clear_plot(surface, ws.spectra);
   }
-  return svg.finish();
 }
 
-void TForm2::writeSvg(const std::string& path) const { writeAtomically(path, svgPicture()); }
+void TForm2::writeSvg(const std::string& path) const {
+  const ImageSurface& shown = PaintBox1->surface();
+  write_svg_file(path, shown.width(), shown.height(), PaintBox1->pixelRatio(),
+                 [this](PlotSurface& surface) { drawStored(surface); });
+}
 
 void TForm2::savePicture(void (TForm2::*write)(const std::string&) const) {
   const Workspace& ws = form1_.workspace();

@@ -40,8 +40,6 @@ class TForm2 : public QMainWindow {
   // Throw IoError naming the path; an existing file then stays as it was.
   void writePng(const std::string& path) const;
   void writeSvg(const std::string& path) const;
-  // The SVG document of the stored samples at the view's current size, axes as set.
-  QByteArray svgPicture() const;
 
   PlotView* PaintBox1;
   QMenuBar* MainMenu1;
@@ -56,6 +54,8 @@ class TForm2 : public QMainWindow {
   QStatusBar* StatusBar1;
 
  private:
+  // The stored samples as the view's Redraw draws them, axes as set.
+  void drawStored(PlotSurface& surface) const;
   void styleChanged();
   void showReadout(QPoint pixel);
   // Asks for a file name and writes it with write; failures end in a message.
