@@ -1,18 +1,22 @@
 // Draw plot of three traces of 10,000,001 samples into the image surface, every segment against
-// the fast way, and the memory floor: one pass that only reads the four arrays drawn.
+// the fast way, and the memory floor: one pass that only reads the four arrays drawn. Then the
+// framed picture (axes and legend) into the image and as SVG, with the SVG's size.
 #include <benchmark/benchmark.h>
 
 #include <emmintrin.h>
 #include <QtGui/QColor>
+#include <QtGui/QGuiApplication>
 
 #include <algorithm>
 #include <cstddef>
 #include <random>
 #include <vector>
 
+#include "core/axes.h"
 #include "core/plot.h"
 #include "core/workspace.h"
 #include "render/image_surface.h"
+#include "render/svg_surface.h"
 
 namespace {
 
@@ -67,6 +71,30 @@ void draw(benchmark::State& state, DrawMode mode) {
 void BM_DrawPlotEverySegment(benchmark::State& state) { draw(state, DrawMode::kEverySegment); }
 void BM_DrawPlotFast(benchmark::State& state) { draw(state, DrawMode::kFast); }
 
+const vibspec::PlotLabels kLabels{"IR intensity (broadened, scaled)", "a.out", "b.out",
+                                  "(1.0000 \u00d7 S1 + -1.0000 \u00d7 S2) \u00d7 80/100", '.'};
+
+void BM_DrawPictureWithAxes(benchmark::State& state) {
+  const Spectra& s = spectra();
+  vibspec::ImageSurface surface(1047, 585, QColor(240, 240, 240));
+  for (auto _ : state) {
+    vibspec::draw_picture(surface, s, 2, true, {true, false}, kLabels);
+    surface.end();
+  }
+  benchmark::DoNotOptimize(surface.image().constBits());
+}
+
+void BM_SvgPictureWithAxes(benchmark::State& state) {
+  const Spectra& s = spectra();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    vibspec::SvgSurface surface(1047, 585);
+    vibspec::draw_picture(surface, s, 2, true, {true, false}, kLabels);
+    bytes = static_cast<std::size_t>(surface.finish().size());
+  }
+  state.counters["svg_bytes"] = static_cast<double>(bytes);
+}
+
 // Reads x_calc and the three y arrays once, as any drawing of them must: their smallest and
 // largest values, two at a time with independent accumulators, so only memory limits it.
 void BM_MemoryFloor(benchmark::State& state) {
@@ -113,5 +141,14 @@ BENCHMARK(BM_DrawPlotFast)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9);
 BENCHMARK(BM_MemoryFloor)->Unit(benchmark::kMillisecond)->Repetitions(9);
+BENCHMARK(BM_DrawPictureWithAxes)->Unit(benchmark::kMillisecond)->Repetitions(9);
+BENCHMARK(BM_SvgPictureWithAxes)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-BENCHMARK_MAIN();
+// The axes' text needs the fonts of a GUI application (any platform, offscreen too).
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <optional>
 
 #include "core/atomic_file.h"
+#include "core/axes.h"
 #include "core/commands.h"
 #include "core/errors.h"
 #include "core/freq_reader.h"
@@ -25,6 +28,7 @@
 #include "core/report.h"
 #include "render/image_surface.h"
 #include "render/png_file.h"
+#include "render/svg_file.h"
 
 namespace vibspec {
 namespace {
@@ -34,14 +38,18 @@ const char* const kUsage =
     "  vibspec-cli table --kind ir|raman FILE\n"
     "      Reads FILE as the import command would and prints its frequency table: row 0 (the\n"
     "      header) to the last row, the 8 cells joined by TAB.\n"
-    "  vibspec-cli report --kind ir|raman FILE1 [FILE2] [-o OUT] [options] [--png PNG [--size "
-    "WxH]]\n"
+    "  vibspec-cli report --kind ir|raman FILE1 [FILE2] [-o OUT] [options] [--png PNG] [--svg "
+    "SVG]\n"
+    "                    [--size WxH] [--axes]\n"
     "      Imports FILE1 (and FILE2) as the menu commands would, runs Update when --xmin/--xmax\n"
     "      are given, and saves the report to OUT (standard output when absent or '-'). With\n"
     "      --png it also writes the picture that the resizable view's Redraw would show (default\n"
     "      1047x585). All files are put in place together, only when all of them succeeded.\n"
-    "  vibspec-cli plot --kind ir|raman FILE1 [FILE2] [options] --png PNG [--size WxH]\n"
-    "      The same without the report: only the picture.\n"
+    "  vibspec-cli plot --kind ir|raman FILE1 [FILE2] [options] --png PNG|--svg SVG [--size WxH]\n"
+    "                  [--axes]\n"
+    "      The same without the report: only the picture. --svg writes it as a vector picture,\n"
+    "      --axes frames it with wavenumber and intensity axes and a legend, as the view's\n"
+    "      \"Axes\" item does.\n"
     "  vibspec-cli --help\n"
     "\n"
     "Options (the main window's controls; defaults are their start-up values):\n"
@@ -132,6 +140,8 @@ struct Options {
   std::vector<std::string> files;
   std::optional<std::string> out;
   std::optional<std::string> png;
+  std::optional<std::string> svg;
+  bool axes = false;
   int png_width = 1047;
   int png_height = 585;
   bool quiet = false;
@@ -193,6 +203,10 @@ Options parse(const std::vector<std::string>& args) {
       o.out = value();
     } else if (synthesis && a == "--png") {
       o.png = value();
+    } else if (synthesis && a == "--svg") {
+      o.svg = value();
+    } else if (synthesis && a == "--axes") {
+      o.axes = true;
     } else if (synthesis && a == "--size") {
       const std::string& s = value();
       const auto x = s.find('x');
@@ -212,9 +226,23 @@ Options parse(const std::vector<std::string>& args) {
                                      : "give FILE1 and optionally FILE2");
   }
   if (o.xmin.has_value() != o.xmax.has_value()) throw Usage("--xmin and --xmax go together");
-  if (o.command == "plot" && !o.png) throw Usage("plot needs --png FILE");
+  if (o.command == "plot" && !o.png && !o.svg) throw Usage("plot needs --png FILE or --svg FILE");
   if (o.out && o.png && *o.out == *o.png) throw Usage("-o and --png name the same file");
+  if (o.out && o.svg && *o.out == *o.svg) throw Usage("-o and --svg name the same file");
+  if (o.png && o.svg && *o.png == *o.svg) throw Usage("--png and --svg name the same file");
   return o;
+}
+
+// One GUI application for the rest of the process (Qt allows no second one), on the offscreen
+// platform unless the caller chose another.
+void start_gui() {
+  if (QCoreApplication::instance() != nullptr) return;
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "vibspec-cli";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication* app = new QGuiApplication(argc, argv);
+  (void)app;
 }
 
 int run_table(const Options& o, std::ostream& out, TerminalProgress* progress) {
@@ -264,8 +292,12 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
   CommandContext ctx{ws, o.controls, dialogs};
   ctx.progress = progress;
   ctx.remember_directories = false;
+  const bool wants_picture = o.png || o.svg;
+  // Text and SVG need a GUI application's fonts; without a screen, on the offscreen platform.
+  if (o.axes || o.svg) start_gui();
   ImageSurface view(o.png_width, o.png_height, QColor(240, 240, 240));
-  ctx.view_surface = o.png ? &view : nullptr;
+  ctx.view_surface = wants_picture ? &view : nullptr;
+  ctx.view_style = PlotStyle{o.axes, false};
   for (const std::string& file : o.files) {
     dialogs.files.push_back(file);
     import_command(ctx, *o.kind);
@@ -275,15 +307,18 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
     o.controls.Xmax = *o.xmax;
     redraw_command(ctx);
   }
-  if (o.png) {
-    // What the view's Redraw shows after these commands.
-    draw_plot(view, ws.spectra, ws.nspec, true);
-  }
+  // What the view's Redraw shows after these commands.
+  auto draw_view = [&](PlotSurface& surface) {
+    draw_picture(surface, ws.spectra, ws.nspec, true, ctx.view_style,
+                 plot_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, o.controls, ws.separator));
+  };
+  if (o.png) draw_view(view);
   // Every target is checked and written before any of them is put in place, so a command that
   // fails changes no file.
   const std::vector<std::string> inputs = imported_files(ws);
   std::optional<AtomicFile> report;
   std::optional<AtomicFile> picture;
+  std::optional<AtomicFile> vector_picture;
   int stdout_copy = -1;
   struct Close {
     int& fd;
@@ -305,12 +340,17 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
     refuse_imported_target(*o.png, inputs);
     picture.emplace(*o.png);
   }
+  if (o.svg) {
+    refuse_imported_target(*o.svg, inputs);
+    vector_picture.emplace(*o.svg);
+  }
   if (report) write_report_to(*report, ws, o.controls, progress);
   if (picture) write_png(view.image(), *picture);
-  for (auto* file : {&report, &picture}) {
+  if (vector_picture) write_svg(o.png_width, o.png_height, 1.0, draw_view, *vector_picture);
+  for (auto* file : {&report, &picture, &vector_picture}) {
     if (*file) (*file)->finish();
   }
-  for (auto* file : {&report, &picture}) {
+  for (auto* file : {&report, &picture, &vector_picture}) {
     if (*file) (*file)->publish();
   }
   if (stdout_copy >= 0) copy_to(stdout_copy, out);

@@ -19,15 +19,28 @@ namespace {
 
 constexpr const char* kTaskCompleted = "Task Completed!";
 
+// The legend and axis titles of a picture of the files in the two slots.
+PlotLabels picture_labels(const CommandContext& ctx, const std::string& file1,
+                          const std::string& file2, std::int32_t kind) {
+  return plot_labels(file1, file2, kind, ctx.controls, ctx.ws.separator);
+}
+
+PlotLabels picture_labels(const CommandContext& ctx) {
+  return picture_labels(ctx, ctx.ws.FileDum[1], ctx.ws.FileDum[2], ctx.ws.vib_type);
+}
+
 // Draws the freshly computed spectra on the main window's surface, then on the view's.
-void draw_both(CommandContext& ctx, const Spectra& spectra, std::int32_t nspec, bool clipping) {
+void draw_both(CommandContext& ctx, const Spectra& spectra, std::int32_t nspec, bool clipping,
+               const PlotLabels& labels) {
   // Refused whether or not a surface is there, so the batch command fails where a window would.
   if (!spectra.x_calc.empty()) check_plot_range(spectra, ctx.ws.separator);
   PlotMap map;
   bool drawn = false;
   for (PlotSurface* surface : {ctx.main_surface, ctx.view_surface}) {
     if (surface == nullptr) continue;
-    map = draw_plot(*surface, spectra, nspec, clipping);
+    map = surface == ctx.view_surface
+              ? draw_picture(*surface, spectra, nspec, clipping, ctx.view_style, labels)
+              : draw_plot(*surface, spectra, nspec, clipping);
     drawn = true;
   }
   if (drawn) {
@@ -133,10 +146,11 @@ void import_command(CommandContext& ctx, ImportKind kind) {
   const TableSource read{path, table.origin, kind, table.grid};
   const TableSource kept{ws.FileDum[other], ws.origin[other], kind, other == 1 ? table1 : table2};
   synthesize_named(input, ctx, texts, slot == 1 ? read : kept, slot == 2 ? read : kept);
-  draw_both(ctx, ws.spare, slot, false);
   std::array<std::string, 4> file_names = ws.FileDum;
   file_names[0] = path;
   file_names[static_cast<std::size_t>(slot)] = path;
+  draw_both(ctx, ws.spare, slot, false,
+            picture_labels(ctx, file_names[1], file_names[2], slot == 1 ? kind : ws.vib_type));
 
   // The commit only swaps, moves and assigns numbers: nothing here can throw, so a failure above
   // leaves the workspace wholly as it was.
@@ -170,7 +184,7 @@ void redraw_command(CommandContext& ctx) {
   const auto kind = static_cast<ImportKind>(ws.vib_type);
   synthesize_named(input, ctx, texts, {ws.FileDum[1], ws.origin[1], kind, ws.StringGrid1},
                    {ws.FileDum[2], ws.origin[2], kind, ws.StringGrid2});
-  draw_both(ctx, ws.spare, ws.nspec, true);
+  draw_both(ctx, ws.spare, ws.nspec, true, picture_labels(ctx));
   std::swap(ws.spectra, ws.spare);
   ctx.dialogs.show_message(kTaskCompleted);
 }
@@ -178,7 +192,8 @@ void redraw_command(CommandContext& ctx) {
 void view_redraw_command(CommandContext& ctx) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   if (ctx.view_surface == nullptr) return;
-  const PlotMap map = draw_plot(*ctx.view_surface, ctx.ws.spectra, ctx.ws.nspec, true);
+  const PlotMap map = draw_picture(*ctx.view_surface, ctx.ws.spectra, ctx.ws.nspec, true,
+                                   ctx.view_style, picture_labels(ctx));
   ctx.ws.gwidth = map.gwidth;
   ctx.ws.gheight = map.gheight;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/axes.h"
 #include "core/controls.h"
 #include "core/ports.h"
 #include "core/workspace.h"
@@ -17,6 +18,8 @@ struct CommandContext {
   Progress* progress = nullptr;
   // The batch command opens files by the names it was given and keeps no directory memory.
   bool remember_directories = true;
+  // How pictures on the view's surface are framed (axes, legend, direction).
+  PlotStyle view_style = {};
 };
 
 // "Open Gaussian IR (Freq=Default)" and "Open Gaussian Raman (Freq=Raman)": admission check,

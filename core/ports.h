@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vibspec {
 
@@ -17,6 +18,11 @@ inline constexpr Rgb kWhite{255, 255, 255};
 inline constexpr Rgb kBlue{0, 0, 255};
 inline constexpr Rgb kGreen{0, 128, 0};
 inline constexpr Rgb kRed{255, 0, 0};
+inline constexpr Rgb kBlack{0, 0, 0};
+inline constexpr Rgb kGrey{160, 160, 160};
+
+// Where a text stands relative to its anchor point, along each direction.
+enum class Align { kStart, kCentre, kEnd };
 
 // A canvas with a pen and a brush, pixel (0, 0) top left. Anything drawn beyond the edges is
 // cut off by the surface itself.
@@ -32,6 +38,21 @@ class PlotSurface {
   virtual void move_to(int x, int y) = 0;
   // Draws from the current position to (x, y), which becomes the current position.
   virtual void line_to(int x, int y) = 0;
+
+  // The parts below serve the axes and the legend; a surface without text draws none.
+  //
+  // Draws UTF-8 text in the pen's colour. h and v place it against (x, y): kStart puts the
+  // left or top edge there. upright turns it a quarter to the left, reading from bottom to top
+  // (h then runs along the text, upwards).
+  virtual void text(int /*x*/, int /*y*/, std::string_view /*utf8*/, Align /*h*/, Align /*v*/,
+                    bool /*upright*/ = false) {}
+  virtual int text_width(std::string_view utf8) const { return 7 * static_cast<int>(utf8.size()); }
+  virtual int text_height() const { return 13; }
+  // Until end_area(), draws into the rectangle (x, y, w, h) as if it were a surface of its own:
+  // width() and height() are the rectangle's, positions count from its top-left corner, nothing
+  // reaches outside it. mirrored: its pixel columns come out in reverse order.
+  virtual void begin_area(int /*x*/, int /*y*/, int /*w*/, int /*h*/, bool /*mirrored*/) {}
+  virtual void end_area() {}
 };
 
 // What a command asks of the user: modal messages and the file dialogs.

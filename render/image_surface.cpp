@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "render/painter_text.h"
+
 namespace vibspec {
 namespace {
 
@@ -22,7 +24,8 @@ constexpr std::size_t kBatch = 1024;
 
 }  // namespace
 
-ImageSurface::ImageSurface(int width, int height, QColor background) : background_(background) {
+ImageSurface::ImageSurface(int width, int height, QColor background)
+    : background_(background), font_(plot_font(1.0)) {
   resize(width, height);
 }
 
@@ -33,7 +36,8 @@ ImageSurface::ImageSurface(const ImageSurface& other)
       pen_(other.pen_),
       brush_(other.brush_),
       x_(other.x_),
-      y_(other.y_) {}
+      y_(other.y_),
+      font_(other.font_) {}
 
 ImageSurface& ImageSurface::operator=(const ImageSurface& other) {
   if (this == &other) return *this;
@@ -44,6 +48,7 @@ ImageSurface& ImageSurface::operator=(const ImageSurface& other) {
   brush_ = other.brush_;
   x_ = other.x_;
   y_ = other.y_;
+  font_ = other.font_;
   return *this;
 }
 
@@ -51,6 +56,7 @@ ImageSurface::~ImageSurface() { end(); }
 
 void ImageSurface::resize(int width, int height) {
   end();
+  in_area_ = false;
   image_ = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
   image_.fill(background_);
 }
@@ -115,6 +121,49 @@ void ImageSurface::line_to(int x, int y) {
   }
   x_ = x;
   y_ = y;
+}
+
+}  // namespace vibspec
+
+namespace vibspec {
+
+void ImageSurface::text(int x, int y, std::string_view utf8, Align h, Align v, bool upright) {
+  if (image_.isNull()) return;
+  flush_lines();
+  QPainter& p = painter();
+  p.setPen(one_pixel_pen(pen_));
+  draw_plot_text(p, font_, x, y, utf8, h, v, upright);
+}
+
+int ImageSurface::text_width(std::string_view utf8) const { return plot_text_width(font_, utf8); }
+
+int ImageSurface::text_height() const { return plot_text_height(font_); }
+
+void ImageSurface::set_text_scale(double scale) { font_ = plot_font(scale); }
+
+void ImageSurface::begin_area(int x, int y, int w, int h, bool mirrored) {
+  if (in_area_) end_area();
+  end();
+  area_ = QRect(x, y, std::max(w, 0), std::max(h, 0));
+  area_mirrored_ = mirrored;
+  QImage area = image_.copy(area_);
+  if (mirrored) area = area.mirrored(true, false);
+  whole_ = std::move(image_);
+  image_ = std::move(area);
+  in_area_ = true;
+}
+
+void ImageSurface::end_area() {
+  if (!in_area_) return;
+  end();
+  in_area_ = false;
+  QImage area = std::move(image_);
+  if (area_mirrored_) area = area.mirrored(true, false);
+  image_ = std::move(whole_);
+  whole_ = QImage();
+  QPainter p(&image_);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawImage(area_.topLeft(), area);
 }
 
 }  // namespace vibspec

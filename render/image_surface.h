@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QtCore/QLine>
+#include <QtCore/QRect>
 #include <QtGui/QColor>
+#include <QtGui/QFont>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
@@ -40,6 +42,17 @@ class ImageSurface : public PlotSurface {
   void move_to(int x, int y) override;
   void line_to(int x, int y) override;
 
+  void text(int x, int y, std::string_view utf8, Align h, Align v, bool upright) override;
+  int text_width(std::string_view utf8) const override;
+  int text_height() const override;
+  // The area is drawn on an image of its own, so the traces in it come out exactly as on a
+  // surface of the area's size.
+  void begin_area(int x, int y, int w, int h, bool mirrored) override;
+  void end_area() override;
+
+  // Text grows with the screen's pixel density: 1.5 draws it half as large again.
+  void set_text_scale(double scale);
+
  private:
   QPainter& painter() const;
   void flush_lines() const;
@@ -52,6 +65,12 @@ class ImageSurface : public PlotSurface {
   Rgb brush_{};
   int x_ = 0;
   int y_ = 0;
+  QFont font_;
+  // While an area is open: the whole picture, and where the area goes in it.
+  QImage whole_;
+  QRect area_;
+  bool area_mirrored_ = false;
+  bool in_area_ = false;
 };
 
 }  // namespace vibspec

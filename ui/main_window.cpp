@@ -2,19 +2,24 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QFont>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
+#include <QtWidgets/QToolTip>
 
 #include <exception>
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
+#include "core/num_text.h"
+#include "core/readout.h"
 #include "ui/fonts.h"
 #include "ui/info_window.h"
 #include "ui/plot_view.h"
@@ -144,6 +149,12 @@ void TForm1::buildControls() {
   Xmin = makeEdit(client, "Xmin", QString(), {0, 304, 80, 21});
   Label2 = makeLabel(client, "Label2", QStringLiteral("data points"), 92, 309);
   npoints = makeSpin(client, "npoints", 1000, 10000000, 20000, {152, 305, 67, 22});
+  // All eight digits of 10000000 within the designed width: a slightly narrower face, and the
+  // line edit's own padding inside the frame taken back.
+  QFont digits = npoints->editor()->font();
+  digits.setStretch(QFont::SemiCondensed);
+  npoints->editor()->setFont(digits);
+  npoints->editor()->setTextMargins(-2, 0, -2, 0);
   Label1 = makeLabel(client, "Label1", QStringLiteral("BF for Gaussian"), 231, 309);
   SpinEdit1 = makeSpin(client, "SpinEdit1", 1, 1000000, 200, {312, 303, 59, 22});
   broadening_factor =
@@ -265,6 +276,32 @@ void TForm1::connectHandlers() {
   connect(Button2, &QPushButton::clicked, this, &TForm1::redrawClick);
   connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
   connect(Redraw2, &QPushButton::clicked, this, &TForm1::Redraw2Click);
+  // Enter in a range edit presses the Update button beside it.
+  connect(Xmin, &QLineEdit::returnPressed, Button1, &QPushButton::click);
+  connect(Xmax, &QLineEdit::returnPressed, Button2, &QPushButton::click);
+
+  // The plot: read-out as a tooltip, drag to zoom, "Full range".
+  connect(PaintBox1, &PlotView::hovered, this, [this](QPoint pixel, QPoint global) {
+    const auto sample =
+        ws_.nspec > 0
+            ? sample_at(ws_.spectra,
+                        plot_area(PaintBox1->surface(), ws_.spectra, PlotStyle{}, ws_.separator),
+                        pixel.x())
+            : std::nullopt;
+    const QString text =
+        sample
+            ? QString::fromStdString(readout_text(ws_.spectra, ws_.nspec, *sample, ws_.separator))
+            : QString();
+    PaintBox1->setToolTip(text);
+    if (text.isEmpty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(global, text, PaintBox1);
+    }
+  });
+  connect(PaintBox1, &PlotView::dragged, this,
+          [this](int from, int to) { zoomTo(*PaintBox1, PlotStyle{}, from, to); });
+  connect(PaintBox1, &PlotView::fullRangeRequested, this, &TForm1::fullRangeClick);
 
   // Any change of the Gaussian width, the sample count or the scaling re-reads the Gaussian
   // width.
@@ -322,6 +359,7 @@ void TForm1::run_command(const std::function<void(CommandContext&)>& body) {
                      &PaintBox1->surface(),
                      form2_ ? &form2_->PaintBox1->surface() : nullptr,
                      progress_ ? progress_ : &qt_progress};
+  if (form2_) ctx.view_style = form2_->plotStyle();
 
   std::optional<std::string> failure;
   try {
@@ -362,6 +400,26 @@ void TForm1::Button3Click() {
 
 void TForm1::Redraw2Click() {
   run_command([](CommandContext& ctx) { view_redraw_command(ctx); });
+}
+
+void TForm1::zoomTo(const PlotView& view, const PlotStyle& style, int from_column, int to_column) {
+  if (command_running_ || ws_.nspec == 0) return;
+  const PlotArea area = plot_area(view.surface(), ws_.spectra, style, ws_.separator);
+  const auto range = zoom_range(ws_.spectra, area, from_column, to_column, ws_.separator);
+  if (!range) return;
+  Xmin->setText(QString::fromStdString(range->first));
+  Xmax->setText(QString::fromStdString(range->second));
+  Button1->click();
+}
+
+void TForm1::fullRangeClick() {
+  if (command_running_) return;
+  const std::vector<double>& x = ws_.spectra.x_calc;
+  if (ws_.nspec > 0 && !x.empty()) {
+    Xmin->setText(QString::fromStdString(number_to_text(x.front(), ws_.separator)));
+    Xmax->setText(QString::fromStdString(number_to_text(x.back(), ws_.separator)));
+  }
+  redraw->click();
 }
 
 void TForm1::closeAll() {

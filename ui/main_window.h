@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/axes.h"
 #include "core/commands.h"
 
 class QAction;
@@ -41,6 +42,7 @@ class TForm1 : public QMainWindow {
   // How long a command runs before that dialog appears; tests make it 0.
   void setProgressShowAfter(int ms) { progress_show_after_ms_ = ms; }
   Dialogs& dialogs() { return *dialogs_; }
+  const Workspace& workspace() const { return ws_; }
   bool commandRunning() const { return command_running_; }
 
   // The parameter controls as the commands read them.
@@ -57,6 +59,11 @@ class TForm1 : public QMainWindow {
   void redrawClick();
   void Button3Click();
   void Redraw2Click();
+  // A drag over a plot from one image column to another: Xmin and Xmax become the band's ends
+  // and Update runs. view is the plot dragged on, drawn in the given style.
+  void zoomTo(const PlotView& view, const PlotStyle& style, int from_column, int to_column);
+  // "Full range" on a plot: Xmin and Xmax become the ends of the sample grid, then Redraw runs.
+  void fullRangeClick();
   // Change handlers of the spin controls.
   void SpinEdit1Change();
   void SpinEdit5Change();

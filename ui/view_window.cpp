@@ -1,7 +1,19 @@
 #include "ui/view_window.h"
 
+#include <QtCore/QBuffer>
+#include <QtCore/QSettings>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QStatusBar>
 
+#include <exception>
+
+#include "core/atomic_file.h"
+#include "core/errors.h"
+#include "core/readout.h"
+#include "render/svg_file.h"
 #include "ui/fonts.h"
 #include "ui/main_window.h"
 #include "ui/plot_view.h"
@@ -11,6 +23,16 @@ namespace {
 
 constexpr int kClientWidth = 1047;
 constexpr int kClientHeight = 585;
+
+// Where the view's choices are remembered between runs.
+const char* const kAxesKey = "view/axes";
+const char* const kHighToLowKey = "view/high_to_low";
+
+void writeAtomically(const std::string& path, const QByteArray& bytes) {
+  AtomicFile file(path);
+  file.write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  file.commit();
+}
 
 }  // namespace
 
@@ -32,13 +54,126 @@ TForm2::TForm2(TForm1& form1, QWidget* parent) : QMainWindow(parent), form1_(for
   Redraw1->setMenuRole(QAction::NoRole);
   connect(Redraw1, &QAction::triggered, this, &TForm2::Redraw1Click);
 
+  const QSettings settings;
+  Plot1 = MainMenu1->addMenu(QStringLiteral("Plot"));
+  Plot1->setObjectName(QStringLiteral("Plot1"));
+  Axes1 = Plot1->addAction(QStringLiteral("Axes"));
+  Axes1->setObjectName(QStringLiteral("Axes1"));
+  Axes1->setCheckable(true);
+  Axes1->setChecked(settings.value(QLatin1String(kAxesKey), false).toBool());
+  HighToLow1 = Plot1->addAction(QStringLiteral("High to low wavenumber"));
+  HighToLow1->setObjectName(QStringLiteral("HighToLow1"));
+  HighToLow1->setCheckable(true);
+  HighToLow1->setChecked(settings.value(QLatin1String(kHighToLowKey), false).toBool());
+  HighToLow1->setEnabled(Axes1->isChecked());
+  connect(Axes1, &QAction::toggled, this, &TForm2::styleChanged);
+  connect(HighToLow1, &QAction::toggled, this, &TForm2::styleChanged);
+
+  Picture1 = MainMenu1->addMenu(QStringLiteral("Picture"));
+  Picture1->setObjectName(QStringLiteral("Picture1"));
+  SavePng1 = Picture1->addAction(QStringLiteral("Save PNG\u2026"));
+  SavePng1->setObjectName(QStringLiteral("SavePng1"));
+  SaveSvg1 = Picture1->addAction(QStringLiteral("Save SVG\u2026"));
+  SaveSvg1->setObjectName(QStringLiteral("SaveSvg1"));
+  Copy1 = Picture1->addAction(QStringLiteral("Copy"));
+  Copy1->setObjectName(QStringLiteral("Copy1"));
+  connect(SavePng1, &QAction::triggered, this, &TForm2::SavePng1Click);
+  connect(SaveSvg1, &QAction::triggered, this, &TForm2::SaveSvg1Click);
+  connect(Copy1, &QAction::triggered, this, &TForm2::Copy1Click);
+  for (QAction* action : {Axes1, HighToLow1, SavePng1, SaveSvg1, Copy1}) {
+    action->setMenuRole(QAction::NoRole);
+  }
+
+  StatusBar1 = statusBar();
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  StatusBar1->setSizeGripEnabled(false);
+
+  connect(PaintBox1, &PlotView::hovered, this, [this](QPoint pixel) { showReadout(pixel); });
+  connect(PaintBox1, &PlotView::dragged, this,
+          [this](int from, int to) { form1_.zoomTo(*PaintBox1, plotStyle(), from, to); });
+  connect(PaintBox1, &PlotView::fullRangeRequested, &form1_, &TForm1::fullRangeClick);
+
   setClientSize(QSize(kClientWidth, kClientHeight));
 }
 
 void TForm2::setClientSize(QSize size) {
-  resize(size.width(), size.height() + MainMenu1->sizeHint().height());
+  resize(size.width(),
+         size.height() + MainMenu1->sizeHint().height() + StatusBar1->sizeHint().height());
+}
+
+PlotStyle TForm2::plotStyle() const {
+  return PlotStyle{Axes1->isChecked(), Axes1->isChecked() && HighToLow1->isChecked()};
+}
+
+void TForm2::styleChanged() {
+  HighToLow1->setEnabled(Axes1->isChecked());
+  QSettings settings;
+  settings.setValue(QLatin1String(kAxesKey), Axes1->isChecked());
+  settings.setValue(QLatin1String(kHighToLowKey), HighToLow1->isChecked());
+}
+
+void TForm2::showReadout(QPoint pixel) {
+  const Workspace& ws = form1_.workspace();
+  const auto sample =
+      ws.nspec > 0
+          ? sample_at(ws.spectra,
+                      plot_area(PaintBox1->surface(), ws.spectra, plotStyle(), ws.separator),
+                      pixel.x())
+          : std::nullopt;
+  if (!sample) {
+    StatusBar1->clearMessage();
+    return;
+  }
+  StatusBar1->showMessage(
+      QString::fromStdString(readout_text(ws.spectra, ws.nspec, *sample, ws.separator)));
 }
 
 void TForm2::Redraw1Click() { form1_.Redraw2Click(); }
+
+void TForm2::writePng(const std::string& path) const {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!PaintBox1->surface().image().save(&buffer, "PNG")) {
+    throw IoError("cannot write " + path + ": the picture could not be encoded as PNG");
+  }
+  writeAtomically(path, bytes);
+}
+
+void TForm2::drawStored(PlotSurface& surface) const {
+  const Workspace& ws = form1_.workspace();
+  const Controls controls = form1_.controls();
+  try {
+    draw_picture(surface, ws.spectra, ws.nspec, true, plotStyle(),
+                 plot_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, controls, ws.separator));
+  } catch (const FloatError&) {
+    // An empty plot range: the view shows no trace either.
+    clear_plot(surface, ws.spectra);
+  }
+}
+
+void TForm2::writeSvg(const std::string& path) const {
+  const ImageSurface& shown = PaintBox1->surface();
+  write_svg_file(path, shown.width(), shown.height(), PaintBox1->pixelRatio(),
+                 [this](PlotSurface& surface) { drawStored(surface); });
+}
+
+void TForm2::savePicture(void (TForm2::*write)(const std::string&) const) {
+  const Workspace& ws = form1_.workspace();
+  Dialogs& dialogs = form1_.dialogs();
+  const auto path = dialogs.save_file(ws.dirinfo.empty() ? ws.dirinfo0 : ws.dirinfo);
+  if (!path) return;
+  try {
+    (this->*write)(*path);
+  } catch (const std::exception& e) {
+    dialogs.show_message(e.what());
+  }
+}
+
+void TForm2::SavePng1Click() { savePicture(&TForm2::writePng); }
+
+void TForm2::SaveSvg1Click() { savePicture(&TForm2::writeSvg); }
+
+void TForm2::Copy1Click() { QGuiApplication::clipboard()->setImage(PaintBox1->surface().image()); }
 
 }  // namespace vibspec::ui

@@ -2,8 +2,14 @@
 
 #include <QtWidgets/QMainWindow>
 
+#include <string>
+
+#include "core/axes.h"
+
 class QAction;
+class QMenu;
 class QMenuBar;
+class QStatusBar;
 
 namespace vibspec::ui {
 
@@ -11,7 +17,8 @@ class PlotView;
 class TForm1;
 
 // The resizable view: the plot again, over the whole client area at whatever size the user
-// gives the window. It holds no data; its one menu command asks the main window to draw.
+// gives the window. It holds no data; its menu asks the main window to draw, frames the picture
+// with axes and a legend, and saves or copies what it shows.
 class TForm2 : public QMainWindow {
   Q_OBJECT
 
@@ -21,13 +28,39 @@ class TForm2 : public QMainWindow {
   // Resizes the window so that the plot surface gets this size.
   void setClientSize(QSize size);
 
+  // How the next drawing frames the picture: the "Axes" and "High to low wavenumber" items.
+  PlotStyle plotStyle() const;
+
   void Redraw1Click();
+  void SavePng1Click();
+  void SaveSvg1Click();
+  void Copy1Click();
+
+  // The picture files, written next to their target and renamed over it only when complete.
+  // Throw IoError naming the path; an existing file then stays as it was.
+  void writePng(const std::string& path) const;
+  void writeSvg(const std::string& path) const;
 
   PlotView* PaintBox1;
   QMenuBar* MainMenu1;
   QAction* Redraw1;
+  QMenu* Plot1;
+  QAction* Axes1;
+  QAction* HighToLow1;
+  QMenu* Picture1;
+  QAction* SavePng1;
+  QAction* SaveSvg1;
+  QAction* Copy1;
+  QStatusBar* StatusBar1;
 
  private:
+  // The stored samples as the view's Redraw draws them, axes as set.
+  void drawStored(PlotSurface& surface) const;
+  void styleChanged();
+  void showReadout(QPoint pixel);
+  // Asks for a file name and writes it with write; failures end in a message.
+  void savePicture(void (TForm2::*write)(const std::string&) const);
+
   TForm1& form1_;
 };
 

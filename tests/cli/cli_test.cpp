@@ -252,5 +252,37 @@ TEST(BatchPlot, WritesThePictureOfTheView) {
   EXPECT_EQ(be32(20), 200);
 }
 
+TEST(BatchPlot, AxesAndSvg) {
+  TempDir dir;
+  const std::vector<std::string> files{"plot", "--kind", "ir", testing::fixture("acetylene_ir.out"),
+                                       testing::fixture("hcn_ts.out")};
+  auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = files;
+    args.insert(args.end(), more.begin(), more.end());
+    return run(args);
+  };
+  ASSERT_EQ(with({"--png", dir.file("plain.png")}).code, 0);
+  const BatchRun framed =
+      with({"--axes", "--png", dir.file("axes.png"), "--svg", dir.file("axes.svg")});
+  ASSERT_EQ(framed.code, 0) << framed.err;
+  EXPECT_NE(testing::read_file(dir.file("axes.png")), testing::read_file(dir.file("plain.png")));
+  const std::string svg = testing::read_file(dir.file("axes.svg"));
+  EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+  EXPECT_NE(svg.find("<svg width="), std::string::npos);
+  EXPECT_NE(svg.find("<polyline"), std::string::npos);
+  EXPECT_NE(svg.find("acetylene_ir.out"), std::string::npos);  // the legend
+  EXPECT_NE(svg.find("</svg>"), std::string::npos);
+
+  // A folder that is not there: the error names the file, and an old picture stays.
+  const std::string missing = dir.file("no such folder/p.svg");
+  const BatchRun failed = with({"--svg", missing});
+  EXPECT_EQ(failed.code, 1);
+  EXPECT_NE(failed.err.find(missing), std::string::npos) << failed.err;
+  dir.write("old.svg", "old");
+  EXPECT_EQ(with({"--svg", dir.file("old.svg"), "--xmin", "5", "--xmax", "5"}).code, 1);
+  EXPECT_EQ(testing::read_file(dir.file("old.svg")), "old");
+  EXPECT_EQ(with({}).code, 2);  // neither --png nor --svg
+}
+
 }  // namespace
 }  // namespace vibspec

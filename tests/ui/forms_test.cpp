@@ -43,6 +43,7 @@ class FormsTest : public QObject {
   void sharesFollowArrowKeys();
   void lorentzWidthAboveMaxClampedOnFocusLoss();
   void creatingTheWindowRunsNoHandler();
+  void dataPointsShowsEightDigits();
 
   void resizableViewToggles();
   void viewKeepsItsPlotWhenHiddenAndShown();
@@ -309,11 +310,22 @@ void FormsTest::menus() {
     QVERIFY(file[i]->shortcut().isEmpty());
   }
 
+  // Redraw first, as the window has always had it; then the picture's menus.
   const QList<QAction*> view = w.form2->menuBar()->actions();
-  QCOMPARE(view.size(), 1);
+  QCOMPARE(view.size(), 3);
   QCOMPARE(view[0], w.form2->Redraw1);
   QCOMPARE(view[0]->text(), QStringLiteral("Redraw"));
   QVERIFY(!view[0]->menu());
+  QCOMPARE(view[1]->menu(), w.form2->Plot1);
+  QCOMPARE(w.form2->Plot1->actions(), (QList<QAction*>{w.form2->Axes1, w.form2->HighToLow1}));
+  QVERIFY(!w.form2->Axes1->isChecked());  // off at first start
+  QVERIFY(!w.form2->HighToLow1->isEnabled());
+  QCOMPARE(w.form2->HighToLow1->text(), QStringLiteral("High to low wavenumber"));
+  QCOMPARE(view[2]->menu(), w.form2->Picture1);
+  QStringList pictures;
+  for (QAction* a : w.form2->Picture1->actions()) pictures << a->text();
+  QCOMPARE(pictures, (QStringList{QStringLiteral("Save PNG\u2026"),
+                                  QStringLiteral("Save SVG\u2026"), QStringLiteral("Copy")}));
 }
 
 void FormsTest::widthHandlers_data() {
@@ -448,6 +460,23 @@ void FormsTest::creatingTheWindowRunsNoHandler() {
   QTest::keyClick(w.form1.SpinEdit2->editor(), Qt::Key_Up);
   QCOMPARE(w.dialogs.messages.size(), std::size_t{3});
   QCOMPARE(w.form1.broadening_factor->text(), QStringLiteral("2"));
+}
+
+void FormsTest::dataPointsShowsEightDigits() {
+  // The largest sample count fits the field whole, at its designed size.
+  Windows w;
+  w.form1.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.form1));
+  w.form1.npoints->setText(QStringLiteral("10000000"));
+  QCOMPARE(w.form1.npoints->geometry(), QRect(152, 305, 67, 22));
+  // Scrolled text would put the first digit's edge left of the field: the distance between
+  // the cursor at the end and at the start is then less than the text's width.
+  QLineEdit* editor = w.form1.npoints->editor();
+  editor->end(false);
+  const int at_end = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+  editor->home(false);
+  const int at_start = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+  QCOMPARE(at_end - at_start, editor->fontMetrics().horizontalAdvance(editor->text()));
 }
 
 void FormsTest::resizableViewToggles() {

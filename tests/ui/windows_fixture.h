@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/QSettings>
+#include <QtCore/QStandardPaths>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 
@@ -19,6 +21,9 @@ namespace vibspec::testing {
 // directory.
 struct Windows {
   Windows() {
+    // The view's remembered choices go to a test location and start as on a first run.
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings().clear();
     ws.dirinfo0 = startup_dir.path();
     form2 = std::make_unique<ui::TForm2>(form1);
     form3 = std::make_unique<ui::TForm3>();

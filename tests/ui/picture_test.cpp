@@ -1,0 +1,396 @@
+// The framed picture of the resizable view and what the mouse and the keyboard do on the plots:
+// axes and legend, the unframed picture as it always was, read-out, drag to zoom, Enter in the
+// range edits, picture export, drawing at the screen's device pixels.
+
+#include <QtCore/QFile>
+#include <QtGui/QClipboard>
+#include <QtGui/QImage>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtSvg/QSvgRenderer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QStatusBar>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/axes.h"
+#include "core/num_text.h"
+#include "core/plot.h"
+#include "core/readout.h"
+#include "tests/fakes/output_generator.h"
+#include "tests/ui/windows_fixture.h"
+#include "ui/plot_view.h"
+
+using vibspec::testing::Windows;
+
+class PictureTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void axesOffIsThePlainPicture();
+  void tracesInTheFrameAreThePlainPictureOfTheArea();
+  void highToLowMirrorsTheTraces();
+  void axisLabels_data();
+  void axisLabels();
+  void legendNamesTheFilesAndTheFormula();
+  void dragSetsTheRangeAndRunsUpdate();
+  void shortOrCancelledDragDoesNothing();
+  void enterPressesUpdate();
+  void readoutAtAKnownPixel();
+  void pngExportIsTheViewsImage();
+  void pngExportFailureSaysWhy();
+  void svgIsValidAndLooksLikeThePng();
+  void copyPutsTheViewsImageOnTheClipboard();
+  void axesChoiceIsRememberedBetweenRuns();
+  void drawsAtDevicePixels();
+};
+
+namespace {
+
+// An image surface that also keeps every text it draws.
+class TextLog : public vibspec::ImageSurface {
+ public:
+  TextLog(int w, int h) : ImageSurface(w, h, Qt::white) {}
+  void text(int x, int y, std::string_view utf8, vibspec::Align h, vibspec::Align v,
+            bool upright) override {
+    texts << QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    ImageSurface::text(x, y, utf8, h, v, upright);
+  }
+  QStringList texts;
+};
+
+// Two made-up Raman outputs, imported; the view shown at its designed size.
+struct TwoSpectra {
+  TwoSpectra() {
+    vibspec::testing::write_output(w.startup_dir.file("first.out"), 30, 2);
+    vibspec::testing::write_output(w.startup_dir.file("second.out"), 24, 2);
+    w.form1.show();
+    w.form1.Form21->trigger();
+    for (const char* name : {"first.out", "second.out"}) {
+      w.dialogs.open_answers.push_back(w.startup_dir.file(name));
+      w.form1.Open1->trigger();
+    }
+  }
+  Windows w;
+};
+
+vibspec::PlotLabels labelsOf(const Windows& w) {
+  const vibspec::Workspace& ws = w.form1.workspace();
+  return vibspec::plot_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, w.form1.controls(),
+                              ws.separator);
+}
+
+// The mouse moved over a widget with no button down.
+void hover(QWidget* widget, QPoint at) {
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &move);
+}
+
+vibspec::Spectra rangeOnly(double xmin, double xmax) {
+  vibspec::Spectra s;
+  s.gxmin = xmin;
+  s.gxmax = xmax;
+  s.gymin = -1;
+  s.gymax = 1;
+  return s;
+}
+
+}  // namespace
+
+void PictureTest::axesOffIsThePlainPicture() {
+  TwoSpectra t;
+  QVERIFY(!t.w.form2->Axes1->isChecked());
+  t.w.form2->Redraw1->trigger();
+  const vibspec::Workspace& ws = t.w.form1.workspace();
+  const QImage shown = t.w.form2->PaintBox1->surface().image();
+  vibspec::ImageSurface plain(shown.width(), shown.height(), Qt::black);
+  vibspec::draw_plot(plain, ws.spectra, ws.nspec, true);
+  QCOMPARE(shown, plain.image());
+}
+
+void PictureTest::tracesInTheFrameAreThePlainPictureOfTheArea() {
+  // The traces inside the frame: the plain drawing at the plot area's size, pixel for pixel.
+  TwoSpectra t;
+  t.w.form2->Axes1->setChecked(true);
+  t.w.form2->Redraw1->trigger();
+  const vibspec::Workspace& ws = t.w.form1.workspace();
+  const vibspec::ImageSurface& view = t.w.form2->PaintBox1->surface();
+  const vibspec::PlotArea a = vibspec::plot_area(view, ws.spectra, {true, false}, ws.separator);
+  QVERIFY(a.w > 800 && a.h > 450);
+  vibspec::ImageSurface plain(a.w, a.h, Qt::black);
+  vibspec::draw_plot(plain, ws.spectra, ws.nspec, true);
+  // The legend lies over the traces; compare the area with the legend's box masked out.
+  const QImage framed = view.image().copy(a.x, a.y, a.w, a.h);
+  int differ = 0;
+  int blue = 0;
+  for (int y = 0; y < a.h; ++y) {
+    for (int x = 0; x < a.w; ++x) {
+      const QRgb want = plain.image().pixel(x, y);
+      if (want == QColor(Qt::blue).rgb()) ++blue;
+      const QRgb got = framed.pixel(x, y);
+      // The grey zero line shows where the plain picture is white.
+      if (got != want && !(want == qRgb(255, 255, 255) && got == qRgb(160, 160, 160))) ++differ;
+    }
+  }
+  QVERIFY(blue > 100);
+  // Only the legend's box (well under a tenth of the area) may differ.
+  QVERIFY2(differ < a.w * a.h / 10, qPrintable(QString::number(differ)));
+  // The frame's corner.
+  QCOMPARE(view.image().pixel(a.x - 1, a.y - 1), qRgb(0, 0, 0));
+}
+
+void PictureTest::highToLowMirrorsTheTraces() {
+  vibspec::Spectra s = rangeOnly(0, 10);
+  s.x_calc = {0, 2, 4, 6, 8, 10};
+  s.y_calc = {0, 1, -1, 0.5, 0.2, 0};
+  TextLog up(600, 300);
+  TextLog down(600, 300);
+  // No legend (nspec 0), which would move to the other corner.
+  vibspec::draw_picture(up, s, 0, true, {true, false}, {});
+  vibspec::draw_picture(down, s, 0, true, {true, true}, {});
+  const vibspec::PlotArea a = vibspec::plot_area(up, s, {true, false}, '.');
+  const vibspec::PlotArea m = vibspec::plot_area(down, s, {true, true}, '.');
+  QCOMPARE(QRect(m.x, m.y, m.w, m.h), QRect(a.x, a.y, a.w, a.h));
+  QVERIFY(m.mirrored);
+  QCOMPARE(down.image().copy(a.x, a.y, a.w, a.h).mirrored(true, false),
+           up.image().copy(a.x, a.y, a.w, a.h));
+  QCOMPARE(down.texts, up.texts);
+}
+
+void PictureTest::axisLabels_data() {
+  QTest::addColumn<double>("xmin");
+  QTest::addColumn<double>("xmax");
+  QTest::addColumn<QStringList>("labels");
+  QTest::newRow("0-4000") << 0.0 << 4000.0 << QStringList{"0",    "500",  "1000", "1500", "2000",
+                                                          "2500", "3000", "3500", "4000"};
+  QTest::newRow("1400-1700") << 1400.0 << 1700.0
+                             << QStringList{"1400", "1450", "1500", "1550", "1600", "1650", "1700"};
+  QTest::newRow("-50-50") << -50.0 << 50.0 << QStringList{"-40", "-20", "0", "20", "40"};
+  QTest::newRow("1e-3 wide") << 1000.0 << 1000.001
+                             << QStringList{"1000.0000", "1000.0002", "1000.0004",
+                                            "1000.0006", "1000.0008", "1000.0010"};
+}
+
+void PictureTest::axisLabels() {
+  QFETCH(double, xmin);
+  QFETCH(double, xmax);
+  QFETCH(QStringList, labels);
+  TextLog surface(1047, 585);
+  vibspec::draw_picture(surface, rangeOnly(xmin, xmax), 0, true, {true, false}, {});
+  QCOMPARE(surface.texts.mid(0, labels.size()), labels);
+  // Then the y values at round steps, the x title and the y title.
+  QCOMPARE(surface.texts.mid(labels.size()),
+           (QStringList{"-1.0", "-0.5", "0.0", "0.5", "1.0", "Wavenumber (cm-1)", ""}));
+  // Neighbouring labels keep apart at a narrow size as well.
+  TextLog narrow(250, 200);
+  vibspec::draw_picture(narrow, rangeOnly(xmin, xmax), 0, true, {true, false}, {});
+  const auto x_labels = narrow.texts.indexOf(QStringLiteral("-1.0"));
+  QVERIFY(x_labels >= 2);
+  const int widest = narrow.text_width(narrow.texts.at(1).toStdString());
+  const vibspec::PlotArea a = vibspec::plot_area(narrow, rangeOnly(xmin, xmax), {true}, '.');
+  QVERIFY(a.w / (x_labels - 1) > widest);
+}
+
+void PictureTest::legendNamesTheFilesAndTheFormula() {
+  TwoSpectra t;
+  const vibspec::Workspace& ws = t.w.form1.workspace();
+  TextLog surface(1047, 585);
+  vibspec::draw_picture(surface, ws.spectra, ws.nspec, true, {true, false}, labelsOf(t.w));
+  QVERIFY(surface.texts.contains(QStringLiteral("first.out")));
+  QVERIFY(surface.texts.contains(QStringLiteral("second.out")));
+  QVERIFY(surface.texts.contains(
+      QStringLiteral("(1.0000 \u00d7 S1 + -1.0000 \u00d7 S2) \u00d7 80/100")));
+  QVERIFY(surface.texts.contains(QStringLiteral("Raman activity (broadened, scaled)")));
+  // The legend's blue sample line is there.
+  QVERIFY(vibspec::testing::countPixels(surface.image(), Qt::blue) > 0);
+}
+
+void PictureTest::dragSetsTheRangeAndRunsUpdate() {
+  TwoSpectra t;
+  const vibspec::Workspace& ws = t.w.form1.workspace();
+  const vibspec::Spectra before = ws.spectra;
+  const auto expected = vibspec::zoom_range(before, {0, 0, 697, 297, false}, 100, 300, '.');
+  QVERIFY(expected);
+  t.w.dialogs.messages.clear();
+  QWidget* plot = t.w.form1.PaintBox1;
+  QTest::mousePress(plot, Qt::LeftButton, {}, QPoint(100, 50));
+  QTest::mouseMove(plot, QPoint(200, 60));
+  QVERIFY(t.w.form1.PaintBox1->dragging());
+  QTest::mouseRelease(plot, Qt::LeftButton, {}, QPoint(300, 60));
+  QCOMPARE(t.w.form1.Xmin->text().toStdString(), expected->first);
+  QCOMPARE(t.w.form1.Xmax->text().toStdString(), expected->second);
+  QCOMPARE(t.w.dialogs.messages, std::vector<std::string>{"Task Completed!"});
+  QCOMPARE(ws.spectra.gxmin, vibspec::text_to_number(expected->first, '.'));
+  QCOMPARE(ws.spectra.gxmax, vibspec::text_to_number(expected->second, '.'));
+  QVERIFY(ws.spectra.gxmin > before.gxmin && ws.spectra.gxmax < before.gxmax);
+
+  // The same on the framed view, then "Full range" brings the whole grid back.
+  t.w.form2->Axes1->setChecked(true);
+  t.w.form2->Redraw1->trigger();
+  const double zoomed = ws.spectra.gxmax - ws.spectra.gxmin;
+  QWidget* view = t.w.form2->PaintBox1;
+  QTest::mousePress(view, Qt::LeftButton, {}, QPoint(400, 100));
+  QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(600, 100));
+  QCOMPARE(t.w.dialogs.messages.size(), std::size_t{2});
+  QVERIFY(ws.spectra.gxmax - ws.spectra.gxmin < zoomed / 2);
+  t.w.form1.fullRangeClick();
+  QCOMPARE(ws.spectra.gxmin, ws.spectra.x_calc.front());
+  QCOMPARE(ws.spectra.gxmax, ws.spectra.x_calc.back());
+}
+
+void PictureTest::shortOrCancelledDragDoesNothing() {
+  TwoSpectra t;
+  const QString xmin = t.w.form1.Xmin->text();
+  t.w.dialogs.messages.clear();
+  QWidget* plot = t.w.form1.PaintBox1;
+  QTest::mousePress(plot, Qt::LeftButton, {}, QPoint(100, 50));
+  QTest::mouseRelease(plot, Qt::LeftButton, {}, QPoint(102, 50));
+  QTest::mousePress(plot, Qt::LeftButton, {}, QPoint(100, 50));
+  QTest::mouseMove(plot, QPoint(250, 60));
+  QTest::keyClick(plot, Qt::Key_Escape);
+  QVERIFY(!t.w.form1.PaintBox1->dragging());
+  QTest::mouseRelease(plot, Qt::LeftButton, {}, QPoint(300, 60));
+  QCOMPARE(t.w.form1.Xmin->text(), xmin);
+  QVERIFY(t.w.dialogs.messages.empty());
+}
+
+void PictureTest::enterPressesUpdate() {
+  TwoSpectra t;
+  t.w.dialogs.messages.clear();
+  for (QLineEdit* edit : {t.w.form1.Xmin, t.w.form1.Xmax}) {
+    t.w.form1.Xmin->setText(QStringLiteral("101"));
+    t.w.form1.Xmax->setText(QStringLiteral("108"));
+    QTest::keyClick(edit, Qt::Key_Return);
+  }
+  QCOMPARE(t.w.dialogs.messages, (std::vector<std::string>{"Task Completed!", "Task Completed!"}));
+  QCOMPARE(t.w.form1.workspace().spectra.gxmin, 101.0);
+  QCOMPARE(t.w.form1.workspace().spectra.gxmax, 108.0);
+}
+
+void PictureTest::readoutAtAKnownPixel() {
+  TwoSpectra t;
+  const vibspec::Spectra& s = t.w.form1.workspace().spectra;
+  QVERIFY(QTest::qWaitForWindowExposed(&t.w.form1));
+  QVERIFY(QTest::qWaitForWindowExposed(t.w.form2.get()));
+  // Column 0 of the main plot is Xmin itself: the first sample.
+  hover(t.w.form1.PaintBox1, QPoint(0, 100));
+  const std::string first = vibspec::number_to_text(s.x_calc.front(), '.') +
+                            " cm-1   S1 = " + vibspec::number_to_text(s.y_calc.front(), '.') +
+                            "   S2 = " + vibspec::number_to_text(s.y2_calc.front(), '.') +
+                            "   difference = " + vibspec::number_to_text(s.y3_calc.front(), '.');
+  QCOMPARE(t.w.form1.PaintBox1->toolTip().toStdString(), first);
+  // The view's status bar: the middle column lies half way along the range.
+  hover(t.w.form2->PaintBox1, QPoint(1047 / 2, 100));
+  const QString text = t.w.form2->StatusBar1->currentMessage();
+  const double x = text.section(QLatin1Char(' '), 0, 0).toDouble();
+  const double step = s.x_calc[1] - s.x_calc[0];
+  QVERIFY(std::abs(x - (s.gxmin + (s.gxmax - s.gxmin) * (1047 / 2) / 1047.0)) <= step / 2);
+  QVERIFY(text.contains(QStringLiteral("difference = ")));
+}
+
+void PictureTest::pngExportIsTheViewsImage() {
+  TwoSpectra t;
+  t.w.form2->Axes1->setChecked(true);
+  t.w.form2->Redraw1->trigger();
+  const std::string path = t.w.startup_dir.file("view.png");
+  t.w.dialogs.save_answers.push_back(path);
+  t.w.form2->SavePng1->trigger();
+  const QImage saved(QString::fromStdString(path));
+  QCOMPARE(saved.convertToFormat(QImage::Format_RGB32),
+           t.w.form2->PaintBox1->surface().image().convertToFormat(QImage::Format_RGB32));
+}
+
+void PictureTest::pngExportFailureSaysWhy() {
+  TwoSpectra t;
+  t.w.dialogs.messages.clear();
+  const std::string path = t.w.startup_dir.file("no such folder/view.png");
+  t.w.dialogs.save_answers.push_back(path);
+  t.w.form2->SavePng1->trigger();
+  QCOMPARE(t.w.dialogs.messages.size(), std::size_t{1});
+  QVERIFY2(t.w.dialogs.messages[0].find(path) != std::string::npos,
+           t.w.dialogs.messages[0].c_str());
+}
+
+void PictureTest::svgIsValidAndLooksLikeThePng() {
+  TwoSpectra t;
+  t.w.form2->Axes1->setChecked(true);
+  t.w.form2->Redraw1->trigger();
+  const std::string path = t.w.startup_dir.file("view.svg");
+  t.w.dialogs.save_answers.push_back(path);
+  t.w.form2->SaveSvg1->trigger();
+  QSvgRenderer renderer(QString::fromStdString(path));
+  QVERIFY(renderer.isValid());
+  QImage png = t.w.form2->PaintBox1->surface().image().convertToFormat(QImage::Format_RGB32);
+  QImage rendered(png.size(), QImage::Format_RGB32);
+  rendered.fill(Qt::white);
+  QPainter painter(&rendered);
+  renderer.render(&painter);
+  painter.end();
+  // Same picture: seen at a quarter of the size (antialiasing and half-pixel shifts smoothed
+  // out), almost every pixel close.
+  png = png.scaled(png.size() / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  rendered = rendered.scaled(png.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  int far = 0;
+  for (int y = 0; y < png.height(); ++y) {
+    for (int x = 0; x < png.width(); ++x) {
+      const QRgb a = png.pixel(x, y);
+      const QRgb b = rendered.pixel(x, y);
+      if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+              std::abs(qBlue(a) - qBlue(b)) >
+          60) {
+        ++far;
+      }
+    }
+  }
+  QVERIFY2(far < png.width() * png.height() / 100, qPrintable(QString::number(far)));
+}
+
+void PictureTest::copyPutsTheViewsImageOnTheClipboard() {
+  TwoSpectra t;
+  t.w.form2->Redraw1->trigger();
+  t.w.form2->Copy1->trigger();
+  QCOMPARE(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+           t.w.form2->PaintBox1->surface().image().convertToFormat(QImage::Format_RGB32));
+}
+
+void PictureTest::axesChoiceIsRememberedBetweenRuns() {
+  Windows w;
+  w.form2->Axes1->setChecked(true);
+  QVERIFY(w.form2->HighToLow1->isEnabled());
+  w.form2->HighToLow1->setChecked(true);
+  const vibspec::ui::TForm2 next_run(w.form1);
+  QVERIFY(next_run.Axes1->isChecked());
+  QVERIFY(next_run.HighToLow1->isChecked());
+  QCOMPARE(next_run.plotStyle(), (vibspec::PlotStyle{true, true}));
+  w.form2->Axes1->setChecked(false);
+  QVERIFY(!w.form2->HighToLow1->isEnabled());
+  QCOMPARE(w.form2->plotStyle(), vibspec::PlotStyle{});
+}
+
+void PictureTest::drawsAtDevicePixels() {
+  // Run with QT_SCALE_FACTOR=2 as well: the plots then have twice the pixels each way.
+  const double scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                           ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                           : 1.0;
+  TwoSpectra t;
+  const vibspec::ImageSurface& main_plot = t.w.form1.PaintBox1->surface();
+  QCOMPARE(t.w.form1.PaintBox1->pixelRatio(), scale);
+  QCOMPARE(main_plot.image().size(), QSize(static_cast<int>(std::lround(697 * scale)),
+                                           static_cast<int>(std::lround(297 * scale))));
+  // Traces one device pixel wide: a blue column run never two pixels thick across a row.
+  QVERIFY(vibspec::testing::countPixels(main_plot.image(), Qt::blue) > main_plot.width() / 2);
+  const QSize view = t.w.form2->PaintBox1->size();
+  QCOMPARE(t.w.form2->PaintBox1->surface().image().size(),
+           QSize(static_cast<int>(std::lround(view.width() * scale)),
+                 static_cast<int>(std::lround(view.height() * scale))));
+}
+
+QTEST_MAIN(PictureTest)
+#include "picture_test.moc"
