@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QtGui/QImage>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -22,9 +20,8 @@
 #include "core/errors.h"
 #include "core/freq_reader.h"
 #include "core/plot.h"
+#include "core/ports.h"
 #include "core/report.h"
-#include "render/image_surface.h"
-#include "render/png_file.h"
 
 namespace vibspec {
 namespace {
@@ -257,19 +254,29 @@ void copy_to(int fd, std::ostream& out) {
   if (!out) throw IoError("cannot write the report to standard output");
 }
 
-int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProgress* progress) {
+int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProgress* progress,
+                  const PictureMaker& make_picture, ImportSynthesis synthesis) {
   Workspace ws;
   BatchDialogs dialogs(err);
   dialogs.progress = progress;
   CommandContext ctx{ws, o.controls, dialogs};
   ctx.progress = progress;
   ctx.remember_directories = false;
-  ImageSurface view(o.png_width, o.png_height, QColor(240, 240, 240));
-  ctx.view_surface = o.png ? &view : nullptr;
-  for (const std::string& file : o.files) {
-    dialogs.files.push_back(file);
+  std::unique_ptr<PictureFile> view;
+  if (o.png) {
+    view = make_picture(o.png_width, o.png_height);
+    ctx.view_surface = &view->surface();
+  }
+  for (std::size_t k = 0; k < o.files.size(); ++k) {
+    // Each import still reads its file, checks its synthesis and says its messages in turn (a bad
+    // cell of file 1 is reported before file 2 is opened); only the last command computes the
+    // samples that are kept.
+    const bool last = k + 1 == o.files.size() && !o.xmin;
+    ctx.samples_replaced_later = synthesis == ImportSynthesis::kOnce && !last;
+    dialogs.files.push_back(o.files[k]);
     import_command(ctx, *o.kind);
   }
+  ctx.samples_replaced_later = false;
   if (o.xmin) {
     o.controls.Xmin = *o.xmin;
     o.controls.Xmax = *o.xmax;
@@ -277,7 +284,7 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
   }
   if (o.png) {
     // What the view's Redraw shows after these commands.
-    draw_plot(view, ws.spectra, ws.nspec, true);
+    draw_plot(*ctx.view_surface, ws.spectra, ws.nspec, true);
   }
   // Every target is checked and written before any of them is put in place, so a command that
   // fails changes no file.
@@ -306,7 +313,7 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
     picture.emplace(*o.png);
   }
   if (report) write_report_to(*report, ws, o.controls, progress);
-  if (picture) write_png(view.image(), *picture);
+  if (picture) view->write(*picture);
   for (auto* file : {&report, &picture}) {
     if (*file) (*file)->finish();
   }
@@ -319,7 +326,8 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
 
 }  // namespace
 
-int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+              const PictureMaker& make_picture, ImportSynthesis synthesis) {
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
     out << kUsage;
     return 0;
@@ -336,7 +344,8 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   if (!o.quiet && &err == &std::cerr && ::isatty(STDERR_FILENO) == 1) progress.emplace();
   TerminalProgress* shown = progress ? &*progress : nullptr;
   try {
-    return o.command == "table" ? run_table(o, out, shown) : run_synthesis(o, out, err, shown);
+    return o.command == "table" ? run_table(o, out, shown)
+                                : run_synthesis(o, out, err, shown, make_picture, synthesis);
   } catch (const AppError& error) {
     if (shown != nullptr) shown->clear();
     err << "vibspec-cli: " << error.what() << '\n';

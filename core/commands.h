@@ -17,6 +17,10 @@ struct CommandContext {
   Progress* progress = nullptr;
   // The batch command opens files by the names it was given and keeps no directory memory.
   bool remember_directories = true;
+  // The batch command sets this for an import that another import or an Update follows: that
+  // command recomputes every spectrum, so this import's samples only have to tell whether it
+  // fails (see SynthesisInput::outcome_only). Messages and failures stay those of a full import.
+  bool samples_replaced_later = false;
 };
 
 // "Open Gaussian IR (Freq=Default)" and "Open Gaussian Raman (Freq=Raman)": admission check,

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "cli/batch.h"
+#include "cli/png_picture.h"
 #include "tests/fakes/output_generator.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/fakes/test_data.h"
@@ -36,7 +37,7 @@ ChildResult in_child(const std::function<int()>& body) {
 
 int batch(const std::vector<std::string>& args) {
   std::ostringstream out, err;
-  const int code = run_batch(args, out, err);
+  const int code = run_batch(args, out, err, make_png_picture);
   if (code != 0) std::fprintf(stderr, "%s", err.str().c_str());
   return code;
 }
