@@ -6,7 +6,9 @@
 // Run with e.g. --benchmark_filter=20000 for the default load only, or /1000000/ for the
 // error-order engine beside the fast path. The 10,000,000-sample cases take seconds to a minute
 // each: the fast ones run three times, the slow ones (Gaussian without the skip, its floor, sigma
-// 100) once.
+// 100) once. CPU time is that of all threads of the process, the figure to compare on a busy
+// machine. The mixed shape's floor is the Lorentzian's plus the Gaussian part near each band:
+// what its formula needs at the least.
 
 #include <benchmark/benchmark.h>
 
@@ -100,10 +102,12 @@ struct FloorBand {
   long double pkpos, inten;
 };
 
-// One spectrum's bands added over samples i0..i1 with nothing but the formula.
+// One spectrum's bands added over samples i0..i1 with nothing but the formula. The mixed shape
+// (half Gaussian, half Lorentzian, both of width sigma) needs at least its Lorentzian part at every
+// sample and its Gaussian part where that is not 0: within `cutoff` of the band.
 template <int kShape>
 void floor_sum(const double* x, double* y, const std::vector<FloorBand>& bands, std::size_t i0,
-               std::size_t i1, long double sigma) {
+               std::size_t i1, long double sigma, long double cutoff = 0) {
   const long double s = sigma;
   const long double factor = 1.0L / (std::sqrt(2.0L * std::numbers::pi_v<long double>) / s);
   const long double numerator = s / std::numbers::pi_v<long double> / 2.0L;
@@ -117,6 +121,17 @@ void floor_sum(const double* x, double* y, const std::vector<FloorBand>& bands, 
       if constexpr (kShape == 0) {
         const double value = static_cast<double>(d * d / 2.0L / s / s);
         g = static_cast<double>(exp_extended(-static_cast<long double>(value)) * factor);
+      } else if constexpr (kShape == 2) {
+        const double l = static_cast<double>(numerator / (d * d + half_squared));
+        if (std::fabs(d) < cutoff) {
+          const double value = static_cast<double>(d * d / 2.0L / s / s);
+          const double e =
+              static_cast<double>(exp_extended(-static_cast<long double>(value)) * factor);
+          g = static_cast<double>((static_cast<long double>(e) + l) / 2.0L);
+        } else {
+          y[i] = static_cast<double>(static_cast<long double>(l) * (w / 2.0L) + y[i]);
+          continue;
+        }
       } else {
         g = static_cast<double>(numerator / (d * d + half_squared));
       }
@@ -142,6 +157,7 @@ void floor_loop(benchmark::State& state, int shape, double sigma, int n) {
                       text_to_number(load().table2.cell(5, r), '.')});
   }
   std::vector<double> y1(samples), y2(samples);
+  const long double cutoff = LineShape(line_shape_params(c, '.')).gauss_cutoff();
   const std::size_t blocks = (samples + kBlock - 1) / kBlock;
   const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   auto work = [&](unsigned t) {
@@ -153,6 +169,9 @@ void floor_loop(benchmark::State& state, int shape, double sigma, int n) {
       if (shape == 0) {
         floor_sum<0>(x, y1.data(), bands1, i0, i1, sigma);
         floor_sum<0>(x, y2.data(), bands2, i0, i1, sigma);
+      } else if (shape == 2) {
+        floor_sum<2>(x, y1.data(), bands1, i0, i1, sigma, cutoff);
+        floor_sum<2>(x, y2.data(), bands2, i0, i1, sigma, cutoff);
       } else {
         floor_sum<1>(x, y1.data(), bands1, i0, i1, sigma);
         floor_sum<1>(x, y2.data(), bands2, i0, i1, sigma);
@@ -182,8 +201,9 @@ void register_all() {
   const Case cases[] = {
       {"lorentz/fwhm1/20000", 1, 1, 20000, true, false},
       {"gauss/sigma1/20000", 0, 1, 20000, true, true},
-      {"mixed/width1/20000", 2, 1, 20000, false, false},
+      {"mixed/width1/20000", 2, 1, 20000, true, false},
       {"lorentz/fwhm1/10000000", 1, 1, 10000000, true, false},
+      {"mixed/width1/10000000", 2, 1, 10000000, true, false},
       {"gauss/sigma1/10000000", 0, 1, 10000000, true, true},
       {"gauss/sigma10/10000000", 0, 10, 10000000, true, true},
       {"gauss/sigma100/10000000", 0, 100, 10000000, true, false},
@@ -203,7 +223,7 @@ void register_all() {
   for (const Case& c : cases) {
     const bool large = c.n > 100000;
     auto tune = [&](benchmark::internal::Benchmark* b, bool slow) {
-      b->UseRealTime()->Unit(benchmark::kMillisecond);
+      b->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
       if (large) {
         b->Iterations(1)->Repetitions(slow ? 1 : 3)->ReportAggregatesOnly(!slow);
       } else {
