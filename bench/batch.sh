@@ -24,17 +24,19 @@ for k in $(seq "$runs"); do
   for which in before after; do
     cli=$before
     [ "$which" = after ] && cli=$after
-    /usr/bin/time -f "%e %M" -o "$work/t" "$cli" plot --kind ir "$data/dvb_ir.g09.out" \
+    /usr/bin/time -f "%e %M %U %S" -o "$work/t" "$cli" plot --kind ir "$data/dvb_ir.g09.out" \
       "$data/dvb_ir.g16.out" --points 10000000 --png "$work/$which.png" 2>/dev/null
-    read -r secs kib < "$work/t"
+    read -r secs kib user sys < "$work/t"
     echo "$secs" >> "$work/$which.secs"
+    echo "$user + $sys" | bc -l >> "$work/$which.cpu"
     echo "$kib" >> "$work/$which.kib"
   done
 done
 cmp -s "$work/before.png" "$work/after.png" && echo "pictures: byte-identical" ||
   echo "pictures: DIFFER"
 for which in before after; do
-  printf '%-7s median %6.2f s, peak %5.0f MiB\n' "$which" "$(median < "$work/$which.secs")" \
+  printf '%-7s median %6.2f s wall, %6.2f s CPU, peak %5.0f MiB\n' "$which" \
+    "$(median < "$work/$which.secs")" "$(median < "$work/$which.cpu")" \
     "$(echo "$(median < "$work/$which.kib") / 1024" | bc -l)"
 done
 
@@ -49,7 +51,9 @@ python3 - "$work/table.json" <<'PY'
 import json, statistics, sys
 r = json.load(open(sys.argv[1]))["results"]
 m = [statistics.median(x["times"]) * 1000 for x in r]
-print(f"table {m[0]:.1f} ms, wc -l {m[1]:.1f} ms (medians): {m[0] / m[1]:.2f}x")
+c = [statistics.median(u + s for u, s in zip(x["user"], x["system"])) * 1000 for x in r]
+print(f"table {m[0]:.1f} ms, wc -l {m[1]:.1f} ms wall (medians): {m[0] / m[1]:.2f}x")
+print(f"table {c[0]:.1f} ms, wc -l {c[1]:.1f} ms CPU (medians): {c[0] / c[1]:.2f}x")
 PY
 
 if [ -n "$bench" ]; then

@@ -102,12 +102,10 @@ struct FloorBand {
   long double pkpos, inten;
 };
 
-// One spectrum's bands added over samples i0..i1 with nothing but the formula. The mixed shape
-// (half Gaussian, half Lorentzian, both of width sigma) needs at least its Lorentzian part at every
-// sample and its Gaussian part where that is not 0: within `cutoff` of the band.
+// One spectrum's bands added over samples i0..i1 with nothing but the formula.
 template <int kShape>
 void floor_sum(const double* x, double* y, const std::vector<FloorBand>& bands, std::size_t i0,
-               std::size_t i1, long double sigma, long double cutoff = 0) {
+               std::size_t i1, long double sigma) {
   const long double s = sigma;
   const long double factor = 1.0L / (std::sqrt(2.0L * std::numbers::pi_v<long double>) / s);
   const long double numerator = s / std::numbers::pi_v<long double> / 2.0L;
@@ -122,21 +120,50 @@ void floor_sum(const double* x, double* y, const std::vector<FloorBand>& bands, 
         const double value = static_cast<double>(d * d / 2.0L / s / s);
         g = static_cast<double>(exp_extended(-static_cast<long double>(value)) * factor);
       } else if constexpr (kShape == 2) {
-        const double l = static_cast<double>(numerator / (d * d + half_squared));
-        if (std::fabs(d) < cutoff) {
-          const double value = static_cast<double>(d * d / 2.0L / s / s);
-          const double e =
-              static_cast<double>(exp_extended(-static_cast<long double>(value)) * factor);
-          g = static_cast<double>((static_cast<long double>(e) + l) / 2.0L);
-        } else {
-          y[i] = static_cast<double>(static_cast<long double>(l) * (w / 2.0L) + y[i]);
-          continue;
-        }
+        g = 0;  // summed by floor_mixed
       } else {
         g = static_cast<double>(numerator / (d * d + half_squared));
       }
       y[i] = static_cast<double>(static_cast<long double>(g) * w + y[i]);
     }
+  }
+}
+
+// The mixed shape of equal shares: the Lorentzian at half the intensity over the whole block,
+// the mixed formula within the Gaussian's cutoff, split by index as a bare loop would.
+void floor_mixed(const double* x, double* y, std::size_t samples,
+                 const std::vector<FloorBand>& bands, std::size_t i0, std::size_t i1,
+                 long double sigma, long double cutoff) {
+  const long double s = sigma;
+  const long double factor = 1.0L / (std::sqrt(2.0L * std::numbers::pi_v<long double>) / s);
+  const long double numerator = s / std::numbers::pi_v<long double> / 2.0L;
+  const long double half_squared = (s / 2.0L) * (s / 2.0L);
+  for (const FloorBand& b : bands) {
+    const long double p = b.pkpos;
+    const long double w = b.inten;
+    const long double half_w = w / 2.0L;
+    auto lorentz = [&](std::size_t i) {
+      const long double d = static_cast<long double>(x[i]) - p;
+      return static_cast<double>(numerator / (d * d + half_squared));
+    };
+    auto tail = [&](std::size_t from, std::size_t to) {
+      for (std::size_t i = from; i < to; ++i) {
+        y[i] = static_cast<double>(static_cast<long double>(lorentz(i)) * half_w + y[i]);
+      }
+    };
+    const std::size_t lo = std::clamp<std::size_t>(
+        std::lower_bound(x, x + samples, static_cast<double>(p - cutoff)) - x, i0, i1);
+    const std::size_t hi = std::clamp<std::size_t>(
+        std::lower_bound(x, x + samples, static_cast<double>(p + cutoff)) - x, lo, i1);
+    tail(i0, lo);
+    for (std::size_t i = lo; i < hi; ++i) {
+      const long double d = static_cast<long double>(x[i]) - p;
+      const double value = static_cast<double>(d * d / 2.0L / s / s);
+      const double e = static_cast<double>(exp_extended(-static_cast<long double>(value)) * factor);
+      const double g = static_cast<double>((static_cast<long double>(e) + lorentz(i)) / 2.0L);
+      y[i] = static_cast<double>(static_cast<long double>(g) * w + y[i]);
+    }
+    tail(hi, i1);
   }
 }
 
@@ -170,8 +197,8 @@ void floor_loop(benchmark::State& state, int shape, double sigma, int n) {
         floor_sum<0>(x, y1.data(), bands1, i0, i1, sigma);
         floor_sum<0>(x, y2.data(), bands2, i0, i1, sigma);
       } else if (shape == 2) {
-        floor_sum<2>(x, y1.data(), bands1, i0, i1, sigma, cutoff);
-        floor_sum<2>(x, y2.data(), bands2, i0, i1, sigma, cutoff);
+        floor_mixed(x, y1.data(), samples, bands1, i0, i1, sigma, cutoff);
+        floor_mixed(x, y2.data(), samples, bands2, i0, i1, sigma, cutoff);
       } else {
         floor_sum<1>(x, y1.data(), bands1, i0, i1, sigma);
         floor_sum<1>(x, y2.data(), bands2, i0, i1, sigma);
