@@ -6,6 +6,7 @@
 #   3. the mixed shape against its floor at 10,000,000 samples (bench_synthesis, CPU time of
 #      all threads).
 # Usage: bench/batch.sh BEFORE_CLI AFTER_CLI [BENCH_SYNTHESIS]
+# SKIP_PLOT=1 leaves out part 1, RUNS=n sets its pairs (5).
 # Needs the real outputs (VIBSPEC_TESTDATA, default ../shared/testdata) and hyperfine.
 set -euo pipefail
 
@@ -14,11 +15,13 @@ after=$(realpath "$2")
 bench=${3:-}
 data=$(realpath "${VIBSPEC_TESTDATA:-$(dirname "$0")/../../shared/testdata}")
 runs=${RUNS:-5}
+skip_plot=${SKIP_PLOT:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
+if [ -z "$skip_plot" ]; then
 echo "== plot, two files, 10,000,000 samples ($runs pairs)"
 for k in $(seq "$runs"); do
   for which in before after; do
@@ -39,6 +42,7 @@ for which in before after; do
     "$(median < "$work/$which.secs")" "$(median < "$work/$which.cpu")" \
     "$(echo "$(median < "$work/$which.kib") / 1024" | bc -l)"
 done
+fi
 
 echo "== table on 100 MB against wc -l"
 big="$work/big.out"
@@ -51,9 +55,9 @@ python3 - "$work/table.json" <<'PY'
 import json, statistics, sys
 r = json.load(open(sys.argv[1]))["results"]
 m = [statistics.median(x["times"]) * 1000 for x in r]
-c = [statistics.median(u + s for u, s in zip(x["user"], x["system"])) * 1000 for x in r]
+c = [(x["user"] + x["system"]) * 1000 for x in r]  # hyperfine keeps only their means
 print(f"table {m[0]:.1f} ms, wc -l {m[1]:.1f} ms wall (medians): {m[0] / m[1]:.2f}x")
-print(f"table {c[0]:.1f} ms, wc -l {c[1]:.1f} ms CPU (medians): {c[0] / c[1]:.2f}x")
+print(f"table {c[0]:.1f} ms, wc -l {c[1]:.1f} ms CPU (means): {c[0] / c[1]:.2f}x")
 PY
 
 if [ -n "$bench" ]; then
