@@ -119,8 +119,6 @@ void floor_sum(const double* x, double* y, const std::vector<FloorBand>& bands, 
       if constexpr (kShape == 0) {
         const double value = static_cast<double>(d * d / 2.0L / s / s);
         g = static_cast<double>(exp_extended(-static_cast<long double>(value)) * factor);
-      } else if constexpr (kShape == 2) {
-        g = 0;  // summed by floor_mixed
       } else {
         g = static_cast<double>(numerator / (d * d + half_squared));
       }
