@@ -6,7 +6,9 @@
 // Run with e.g. --benchmark_filter=20000 for the default load only, or /1000000/ for the
 // error-order engine beside the fast path. The 10,000,000-sample cases take seconds to a minute
 // each: the fast ones run three times, the slow ones (Gaussian without the skip, its floor, sigma
-// 100) once.
+// 100) once. CPU time is that of all threads of the process, the figure to compare on a busy
+// machine. The mixed shape's floor is the Lorentzian's plus the Gaussian part near each band:
+// what its formula needs at the least.
 
 #include <benchmark/benchmark.h>
 
@@ -125,6 +127,44 @@ void floor_sum(const double* x, double* y, const std::vector<FloorBand>& bands, 
   }
 }
 
+// The mixed shape of equal shares: the Lorentzian at half the intensity over the whole block,
+// the mixed formula within the Gaussian's cutoff, split by index as a bare loop would.
+void floor_mixed(const double* x, double* y, std::size_t samples,
+                 const std::vector<FloorBand>& bands, std::size_t i0, std::size_t i1,
+                 long double sigma, long double cutoff) {
+  const long double s = sigma;
+  const long double factor = 1.0L / (std::sqrt(2.0L * std::numbers::pi_v<long double>) / s);
+  const long double numerator = s / std::numbers::pi_v<long double> / 2.0L;
+  const long double half_squared = (s / 2.0L) * (s / 2.0L);
+  for (const FloorBand& b : bands) {
+    const long double p = b.pkpos;
+    const long double w = b.inten;
+    const long double half_w = w / 2.0L;
+    auto lorentz = [&](std::size_t i) {
+      const long double d = static_cast<long double>(x[i]) - p;
+      return static_cast<double>(numerator / (d * d + half_squared));
+    };
+    auto tail = [&](std::size_t from, std::size_t to) {
+      for (std::size_t i = from; i < to; ++i) {
+        y[i] = static_cast<double>(static_cast<long double>(lorentz(i)) * half_w + y[i]);
+      }
+    };
+    const std::size_t lo = std::clamp<std::size_t>(
+        std::lower_bound(x, x + samples, static_cast<double>(p - cutoff)) - x, i0, i1);
+    const std::size_t hi = std::clamp<std::size_t>(
+        std::lower_bound(x, x + samples, static_cast<double>(p + cutoff)) - x, lo, i1);
+    tail(i0, lo);
+    for (std::size_t i = lo; i < hi; ++i) {
+      const long double d = static_cast<long double>(x[i]) - p;
+      const double value = static_cast<double>(d * d / 2.0L / s / s);
+      const double e = static_cast<double>(exp_extended(-static_cast<long double>(value)) * factor);
+      const double g = static_cast<double>((static_cast<long double>(e) + lorentz(i)) / 2.0L);
+      y[i] = static_cast<double>(static_cast<long double>(g) * w + y[i]);
+    }
+    tail(hi, i1);
+  }
+}
+
 // The bare loop: the grid and bands as the synthesis has them, then for every block each band's
 // line shape times its intensity added in long double, nothing else.
 void floor_loop(benchmark::State& state, int shape, double sigma, int n) {
@@ -142,6 +182,7 @@ void floor_loop(benchmark::State& state, int shape, double sigma, int n) {
                       text_to_number(load().table2.cell(5, r), '.')});
   }
   std::vector<double> y1(samples), y2(samples);
+  const long double cutoff = LineShape(line_shape_params(c, '.')).gauss_cutoff();
   const std::size_t blocks = (samples + kBlock - 1) / kBlock;
   const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   auto work = [&](unsigned t) {
@@ -153,6 +194,9 @@ void floor_loop(benchmark::State& state, int shape, double sigma, int n) {
       if (shape == 0) {
         floor_sum<0>(x, y1.data(), bands1, i0, i1, sigma);
         floor_sum<0>(x, y2.data(), bands2, i0, i1, sigma);
+      } else if (shape == 2) {
+        floor_mixed(x, y1.data(), samples, bands1, i0, i1, sigma, cutoff);
+        floor_mixed(x, y2.data(), samples, bands2, i0, i1, sigma, cutoff);
       } else {
         floor_sum<1>(x, y1.data(), bands1, i0, i1, sigma);
         floor_sum<1>(x, y2.data(), bands2, i0, i1, sigma);
@@ -182,8 +226,9 @@ void register_all() {
   const Case cases[] = {
       {"lorentz/fwhm1/20000", 1, 1, 20000, true, false},
       {"gauss/sigma1/20000", 0, 1, 20000, true, true},
-      {"mixed/width1/20000", 2, 1, 20000, false, false},
+      {"mixed/width1/20000", 2, 1, 20000, true, false},
       {"lorentz/fwhm1/10000000", 1, 1, 10000000, true, false},
+      {"mixed/width1/10000000", 2, 1, 10000000, true, false},
       {"gauss/sigma1/10000000", 0, 1, 10000000, true, true},
       {"gauss/sigma10/10000000", 0, 10, 10000000, true, true},
       {"gauss/sigma100/10000000", 0, 100, 10000000, true, false},
@@ -203,7 +248,7 @@ void register_all() {
   for (const Case& c : cases) {
     const bool large = c.n > 100000;
     auto tune = [&](benchmark::internal::Benchmark* b, bool slow) {
-      b->UseRealTime()->Unit(benchmark::kMillisecond);
+      b->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
       if (large) {
         b->Iterations(1)->Repetitions(slow ? 1 : 3)->ReportAggregatesOnly(!slow);
       } else {

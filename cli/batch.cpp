@@ -3,10 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QtCore/QCoreApplication>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QImage>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -25,10 +21,8 @@
 #include "core/errors.h"
 #include "core/freq_reader.h"
 #include "core/plot.h"
+#include "core/ports.h"
 #include "core/report.h"
-#include "render/image_surface.h"
-#include "render/png_file.h"
-#include "render/svg_file.h"
 
 namespace vibspec {
 namespace {
@@ -233,18 +227,6 @@ Options parse(const std::vector<std::string>& args) {
   return o;
 }
 
-// One GUI application for the rest of the process (Qt allows no second one), on the offscreen
-// platform unless the caller chose another.
-void start_gui() {
-  if (QCoreApplication::instance() != nullptr) return;
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "vibspec-cli";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = new QGuiApplication(argc, argv);
-  (void)app;
-}
-
 int run_table(const Options& o, std::ostream& out, TerminalProgress* progress) {
   const FrequencyTable table = read_frequency_output(o.files[0], *o.kind, 1 << 20, progress);
   std::string text;
@@ -285,23 +267,31 @@ void copy_to(int fd, std::ostream& out) {
   if (!out) throw IoError("cannot write the report to standard output");
 }
 
-int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProgress* progress) {
+int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProgress* progress,
+                  const PictureMaker& make_picture, ImportSynthesis synthesis) {
   Workspace ws;
   BatchDialogs dialogs(err);
   dialogs.progress = progress;
   CommandContext ctx{ws, o.controls, dialogs};
   ctx.progress = progress;
   ctx.remember_directories = false;
-  const bool wants_picture = o.png || o.svg;
-  // Text and SVG need a GUI application's fonts; without a screen, on the offscreen platform.
-  if (o.axes || o.svg) start_gui();
-  ImageSurface view(o.png_width, o.png_height, QColor(240, 240, 240));
-  ctx.view_surface = wants_picture ? &view : nullptr;
+  std::unique_ptr<PictureFile> view;
+  if (o.png || o.svg) {
+    view = make_picture(o.png_width, o.png_height);
+    if (o.axes || o.svg) view->use_text();
+    ctx.view_surface = &view->surface();
+  }
   ctx.view_style = PlotStyle{o.axes, false};
-  for (const std::string& file : o.files) {
-    dialogs.files.push_back(file);
+  for (std::size_t k = 0; k < o.files.size(); ++k) {
+    // Each import still reads its file, checks its synthesis and says its messages in turn (a bad
+    // cell of file 1 is reported before file 2 is opened); only the last command computes the
+    // samples that are kept.
+    const bool last = k + 1 == o.files.size() && !o.xmin;
+    ctx.samples_replaced_later = synthesis == ImportSynthesis::kOnce && !last;
+    dialogs.files.push_back(o.files[k]);
     import_command(ctx, *o.kind);
   }
+  ctx.samples_replaced_later = false;
   if (o.xmin) {
     o.controls.Xmin = *o.xmin;
     o.controls.Xmax = *o.xmax;
@@ -312,7 +302,7 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
     draw_picture(surface, ws.spectra, ws.nspec, true, ctx.view_style,
                  plot_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, o.controls, ws.separator));
   };
-  if (o.png) draw_view(view);
+  if (o.png) draw_view(*ctx.view_surface);
   // Every target is checked and written before any of them is put in place, so a command that
   // fails changes no file.
   const std::vector<std::string> inputs = imported_files(ws);
@@ -345,8 +335,8 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
     vector_picture.emplace(*o.svg);
   }
   if (report) write_report_to(*report, ws, o.controls, progress);
-  if (picture) write_png(view.image(), *picture);
-  if (vector_picture) write_svg(o.png_width, o.png_height, 1.0, draw_view, *vector_picture);
+  if (picture) view->write(*picture);
+  if (vector_picture) view->write_svg(*vector_picture, draw_view);
   for (auto* file : {&report, &picture, &vector_picture}) {
     if (*file) (*file)->finish();
   }
@@ -359,7 +349,8 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
 
 }  // namespace
 
-int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+              const PictureMaker& make_picture, ImportSynthesis synthesis) {
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
     out << kUsage;
     return 0;
@@ -376,7 +367,8 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   if (!o.quiet && &err == &std::cerr && ::isatty(STDERR_FILENO) == 1) progress.emplace();
   TerminalProgress* shown = progress ? &*progress : nullptr;
   try {
-    return o.command == "table" ? run_table(o, out, shown) : run_synthesis(o, out, err, shown);
+    return o.command == "table" ? run_table(o, out, shown)
+                                : run_synthesis(o, out, err, shown, make_picture, synthesis);
   } catch (const AppError& error) {
     if (shown != nullptr) shown->clear();
     err << "vibspec-cli: " << error.what() << '\n';

@@ -141,6 +141,7 @@ void import_command(CommandContext& ctx, ImportKind kind) {
   const TextGrid& table1 = slot == 1 ? table.grid : ws.StringGrid1;
   const TextGrid& table2 = slot == 2 ? table.grid : ws.StringGrid2;
   SynthesisInput input{table1, table2, slot, table.n_freq, SynthesisVariant::kImport, ws.separator};
+  input.outcome_only = ctx.samples_replaced_later;
   SynthesisTexts texts;
   const std::size_t other = slot == 1 ? 2 : 1;
   const TableSource read{path, table.origin, kind, table.grid};

@@ -20,6 +20,10 @@ struct CommandContext {
   bool remember_directories = true;
   // How pictures on the view's surface are framed (axes, legend, direction).
   PlotStyle view_style = {};
+  // The batch command sets this for an import that another import or an Update follows: that
+  // command recomputes every spectrum, so this import's samples only have to tell whether it
+  // fails (see SynthesisInput::outcome_only). Messages and failures stay those of a full import.
+  bool samples_replaced_later = false;
 };
 
 // "Open Gaussian IR (Freq=Default)" and "Open Gaussian Raman (Freq=Raman)": admission check,

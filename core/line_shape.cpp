@@ -114,6 +114,20 @@ LineShape::LineShape(const LineShapeParams& params)
       break;
   }
   peak_bound_ = peak * 1.01L;
+
+  // Shares of 25, 50 and 100 % (either sign) are 2^-k, k = 2, 1, 0. For a double f, p f is exact
+  // in extended precision (|p| <= 100 takes 7 bits, f 53, the significand holds 64), so p f / 100
+  // rounds only once, to the extended number nearest the true quotient; that quotient is
+  // +-f 2^-k, which has f's 53 significant bits and is therefore an extended number itself: the
+  // division is exact and equals f * (+-2^-k). Rounded to a double, f 2^-k is exact as well as
+  // long as it stays a normal double, which |f| >= 2^-1020 ensures. Other shares (75 % is
+  // 3 * 2^-2, 55 significant bits) make the rounding to double a real one.
+  for (int k = 0; k <= 2; ++k) {
+    const long double share = std::ldexp(100.0L, -k);
+    if (lorentz_percent_ == share || lorentz_percent_ == -share) {
+      lorentz_tail_scale_ = lorentz_percent_ / 100.0L;
+    }
+  }
 }
 
 }  // namespace vibspec

@@ -87,6 +87,11 @@ class LineShape {
     return static_cast<double>(l + g);
   }
 
+  // A factor c with lorentz_percent * f / 100 rounded to a double equal to f * c for every double
+  // f with |f| >= 2^-1020, or 0 when the Lorentzian share allows no such c. In the far tails,
+  // where the Gaussian part is gauss_zero(), the mixed shape is then f * c: see mixed_tail_term().
+  long double lorentz_tail_scale() const { return lorentz_tail_scale_; }
+
   // At and beyond this |x - xpos| the Gaussian is exactly gauss_zero(): exp(-value) * sigma/sqrt(2
   // pi) lies below half the smallest denormal double, with a margin of a factor e that no rounding
   // of the exponential can bridge. 0 when even the peak rounds to zero.
@@ -112,6 +117,7 @@ class LineShape {
   long double half_width_squared_;
   long double gauss_percent_;
   long double lorentz_percent_;
+  long double lorentz_tail_scale_ = 0;
   long double gauss_cutoff_ = 0;
   long double peak_bound_ = 0;
   double gauss_zero_;

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -47,27 +48,52 @@ void fit(std::vector<double>& v, std::size_t n) {
 
 }  // namespace
 
-void synthesize(const SynthesisInput& in, const Controls& controls, Spectra& out,
+bool synthesize(const SynthesisInput& in, const Controls& controls, Spectra& out,
                 SynthesisTexts& texts, Progress* progress) {
   SummationPlan plan = plan_synthesis(in, controls);
 
-  fit(out.x_calc, plan.samples);
-  fit(out.y_calc, plan.samples);
-  fit(out.y2_calc, plan.samples);
-  fit(out.y3_calc, plan.samples);
+  // An import whose samples are replaced later is summed over its first block only when that
+  // decides its outcome. On the fast path no sum can fail (every bound stays below
+  // kSafeMagnitude, so the y range below is finite), and the only outcome left to the samples is
+  // an empty y range, which needs every sample to hold one and the same value v with v != 0 and
+  // 0.99 v rounding back to v, i.e. |v| below the smallest normal double. If the first block
+  // holds two values, the whole grid does too and lo < hi gives gymin <= lo < hi <= gymax; if it
+  // holds a single v that is 0 or normal, either the grid holds two values or the range is opened
+  // by 1 or by 1 % of |v|, which for a normal v moves both ends by more than half an ulp. The
+  // same holds for the first block's own range, so out's y range is empty exactly when the full
+  // one would be: never.
   const unsigned threads = in.threads > 0 ? static_cast<unsigned>(in.threads)
                                           : std::max(1u, std::thread::hardware_concurrency());
-  const Summation sums(plan, out);
   ProgressMeter meter(progress);
-  const std::vector<YRange> ranges =
-      plan.error_order ? sum_in_error_order(sums, threads, meter) : sums.run(threads, meter);
+  bool every_sample = plan.error_order || plan.redraw || !in.outcome_only;
+  YRange range;
+  for (;;) {
+    const std::size_t count = every_sample ? plan.samples : std::min(plan.samples, kBlock);
+    fit(out.x_calc, count);
+    fit(out.y_calc, count);
+    fit(out.y2_calc, count);
+    fit(out.y3_calc, count);
+    const Summation sums(plan, out);
+    std::vector<YRange> ranges(1);
+    if (!every_sample) {
+      sums.run_block(0, ranges[0]);
+    } else {
+      ranges =
+          plan.error_order ? sum_in_error_order(sums, threads, meter) : sums.run(threads, meter);
+    }
+    range = YRange();
+    for (const YRange& part : ranges) {
+      if (range.lo > part.lo) range.lo = part.lo;
+      if (range.hi < part.hi) range.hi = part.hi;
+    }
+    if (every_sample || range.lo < range.hi || range.lo == 0 ||
+        std::fabs(range.lo) >= std::numeric_limits<double>::min()) {
+      break;
+    }
+    every_sample = true;
+  }
 
   // y range, then the plot's with 1 % margins.
-  YRange range;
-  for (const YRange& part : ranges) {
-    if (range.lo > part.lo) range.lo = part.lo;
-    if (range.hi < part.hi) range.hi = part.hi;
-  }
   constexpr const char* kYOverflow =
       "Floating point overflow: the y range exceeds the range of double";
   const long double height = static_cast<long double>(range.hi) - range.lo;
@@ -87,6 +113,7 @@ void synthesize(const SynthesisInput& in, const Controls& controls, Spectra& out
   out.gxmin = plan.gxmin;
   out.gxmax = plan.gxmax;
   if (!plan.redraw) texts = std::move(plan.texts);
+  return out.x_calc.size() == plan.samples;
 }
 
 }  // namespace vibspec

@@ -21,6 +21,11 @@ struct SynthesisInput {
   char separator = '.';
   int threads = 0;                  // worker threads; 0: one per hardware thread
   bool skip_gaussian_tails = true;  // false computes every sample of every Gaussian band
+  // Set when a later synthesis replaces these samples before anyone sees them (an import that
+  // the batch command follows with another import or an Update): every sample is computed only
+  // when the first ones cannot tell whether the synthesis fails. Otherwise out keeps the first
+  // block of samples and a y range from them that is as empty (never) as the whole one.
+  bool outcome_only = false;
 };
 
 // New texts of Xmin and Xmax, written by the import variant only.
@@ -31,8 +36,8 @@ struct SynthesisTexts {
 
 // Builds the sample grid, the spectra, the difference and the ranges into out, reusing its
 // buffers. Throws ConversionError naming the cell or control, FloatError or CancelledError; the
-// caller commits out only when this returns.
-void synthesize(const SynthesisInput& in, const Controls& controls, Spectra& out,
+// caller commits out only when this returns. Returns whether every sample was computed.
+bool synthesize(const SynthesisInput& in, const Controls& controls, Spectra& out,
                 SynthesisTexts& texts, Progress* progress);
 
 }  // namespace vibspec

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "core/line_shape.h"
 #include "core/stored_double.h"
@@ -98,9 +99,37 @@ std::size_t Summation::add_band(double* y, const Band& band, std::size_t i0, std
         }
         return to;
       };
-      if (const std::size_t i = add_mixed(i0, lo, true); i != lo) return i;
+      // In the tails a term is double(double(double(lorentz) * p / 100 + z) * w + y), z the
+      // Gaussian's zero. With a share whose scale c makes the first rounding exact (see
+      // lorentz_tail_scale) and f = double(lorentz) finite and not below 2^-1020, the inner value
+      // is f c exactly: adding z (+-0) to it changes nothing, as it is not 0, and its rounding to
+      // double is exact. What is left, (f c) w, rounds the same exact product as f (c w), since
+      // c w (a double times a power of two) is exact in extended precision: the term is
+      // double(f * (c w) + y), one Lorentzian as its own shape adds it, and the sum checked is
+      // the same value. Other f take the long way.
+      const long double c = shape.lorentz_tail_scale();
+      auto add_tail = [&](std::size_t from, std::size_t to) {
+        if (c == 0) return add_mixed(from, to, true);
+        const long double cw = c * w;
+        for (std::size_t i = from; i < to; ++i) {
+          const long double d = static_cast<long double>(x_[i]) - p;
+          const double f = shape.lorentz(d);
+          const double size = std::fabs(f);
+          if (size >= 0x1p-1020 && size <= std::numeric_limits<double>::max()) {
+            const long double sum = static_cast<long double>(f) * cw + y[i];
+            if constexpr (kChecked) {
+              if (beyond_double(sum)) return i;
+            }
+            y[i] = static_cast<double>(sum);
+          } else if (!add(i, shape.mixed(zero, d))) {
+            return i;
+          }
+        }
+        return to;
+      };
+      if (const std::size_t i = add_tail(i0, lo); i != lo) return i;
       if (const std::size_t i = add_mixed(lo, hi, false); i != hi) return i;
-      return add_mixed(hi, i1, true);
+      return add_tail(hi, i1);
     }
   }
   return i1;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/png_picture.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/fakes/test_data.h"
 
@@ -26,7 +27,7 @@ struct BatchRun {
 
 BatchRun run(const std::vector<std::string>& args) {
   std::ostringstream out, err;
-  const int code = run_batch(args, out, err);
+  const int code = run_batch(args, out, err, make_png_picture);
   return {code, out.str(), err.str()};
 }
 

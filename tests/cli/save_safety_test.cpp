@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/batch.h"
+#include "cli/png_picture.h"
 #include "tests/fakes/output_generator.h"
 #include "tests/fakes/temp_dir.h"
 
@@ -38,7 +39,7 @@ BatchRun run_in_child(const std::vector<std::string>& args, const std::function<
     ::close(pipe_fds[0]);
     setup();
     std::ostringstream out, err;
-    const int code = run_batch(args, out, err);
+    const int code = run_batch(args, out, err, make_png_picture);
     const std::string text = err.str();
     const ssize_t written = ::write(pipe_fds[1], text.data(), text.size());
     ::_exit(written == static_cast<ssize_t>(text.size()) ? code : 9);
@@ -164,7 +165,7 @@ TEST(SaveSafety, DashWritesTheReportToStandardOutput) {
   const auto saved = fs::current_path();
   fs::current_path(dir.path());
   std::ostringstream out, err;
-  const int code = run_batch({"report", "--kind", "ir", in, "-o", "-"}, out, err);
+  const int code = run_batch({"report", "--kind", "ir", in, "-o", "-"}, out, err, make_png_picture);
   fs::current_path(saved);
   EXPECT_EQ(code, 0) << err.str();
   EXPECT_EQ(out.str().rfind("Calculated using", 0), 0u);

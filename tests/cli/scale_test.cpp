@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "cli/batch.h"
+#include "cli/png_picture.h"
 #include "tests/fakes/output_generator.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/fakes/test_data.h"
@@ -36,12 +37,12 @@ ChildResult in_child(const std::function<int()>& body) {
 
 int batch(const std::vector<std::string>& args) {
   std::ostringstream out, err;
-  const int code = run_batch(args, out, err);
+  const int code = run_batch(args, out, err, make_png_picture);
   if (code != 0) std::fprintf(stderr, "%s", err.str().c_str());
   return code;
 }
 
-TEST(Scale, TenMillionSamplesThroughImportUpdateSaveAndTheViewStayWithinTwoSetsOfArrays) {
+TEST(Scale, TenMillionSamplesThroughImportUpdateSaveAndTheViewStayWithinOneSetOfArrays) {
   TempDir dir;
   const ChildResult r = in_child([&] {
     return batch({"report", "--kind", "ir", testing::fixture("acetylene_ir.out"),
@@ -50,10 +51,11 @@ TEST(Scale, TenMillionSamplesThroughImportUpdateSaveAndTheViewStayWithinTwoSetsO
                   dir.file("view.png")});
   });
   ASSERT_EQ(r.exit_code, 0);
-  // Four arrays of 10,000,001 doubles are 320 MB; a command may hold a second set while it
-  // works. Everything else (tables, picture, buffers) is small.
-  EXPECT_LT(r.peak_rss_mb, 2 * 320 + 120);
-  std::printf("peak memory at 10,000,000 samples: %ld MB\n", r.peak_rss_mb);
+  // Four arrays of 10,000,001 doubles are 305 MiB. Only the Update sums every sample; the two
+  // imports before it check theirs on one block, so no second set is ever held. Everything else
+  // (tables, picture, buffers) is small.
+  EXPECT_LT(r.peak_rss_mb, 400);
+  std::printf("peak memory at 10,000,000 samples: %ld MiB\n", r.peak_rss_mb);
   EXPECT_GT(std::filesystem::file_size(dir.file("report.txt")), 100u << 20);
   EXPECT_TRUE(std::filesystem::exists(dir.file("view.png")));
 }

@@ -439,6 +439,34 @@ TEST(Synthesis, DifferenceTakesTheFactorsAsExtendedNumbers) {
   }
 }
 
+// The mixed shape's far tails go the short way for Lorentzian shares of 25, 50 and 100 % (either
+// sign) and the long way for others, and for Lorentzian values below 2^-1020: every case against
+// the plain loop. A width of 3E-300 makes the Lorentzian tails cross into the subnormal range
+// over a few thousand cm-1 while the peaks stay below the overflow guard.
+TEST(Synthesis, MixedShapeTailsGiveThePlainLoopsBits) {
+  const Tables wide{make_table(kIr, {{"100", "1"}, {"3300", "0.5"}, {"1700", "-0.25"}}),
+                    make_table(kIr, {{"50", "0.75"}, {"3900", "1E-300"}, {"2000", "-1"}})};
+  const std::pair<const char*, const char*> shares[] = {
+      {"50", "50"}, {"75", "25"}, {"0", "100"},  {"100", "0"},    {"25", "75"},
+      {"30", "70"}, {"60", "50"}, {"50", "-50"}, {"-100", "-25"}, {"0", "99"}};
+  const std::pair<const char*, const char*> widths[] = {
+      {"1", "1"}, {"0.01", "20"}, {"30", "0.5"}, {"-2", "-3"}, {"1", "3E-300"}, {"2", "1E-299"}};
+  for (const auto& [gauss, lorentz] : shares) {
+    for (const auto& [sigma, fwhm] : widths) {
+      SCOPED_TRACE(std::string(gauss) + "/" + lorentz + " % at widths " + sigma + ", " + fwhm);
+      Controls c = controls_for("2", sigma, fwhm, "3000");
+      c.SpinEdit3.text = gauss;
+      c.SpinEdit4.text = lorentz;
+      for (const Tables& tables : {wide, default_tables()}) {
+        SynthesisInput in = input_for(tables, Command::kRedraw2);
+        in.threads = 2;
+        SynthesisTexts texts, plain_texts;
+        expect_same_spectra(run_synthesis(in, c, &texts), plain_synthesis(in, c, &plain_texts));
+      }
+    }
+  }
+}
+
 TEST(Synthesis, ImportLaysOutTheGridAndThePlotRange) {
   const Tables t{make_table(kIr, {{"200", "10"}, {"450", "30"}, {"700", "20"}}), TextGrid(1)};
   SynthesisTexts texts;

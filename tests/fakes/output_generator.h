@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -46,6 +47,27 @@ inline bool write_output(const std::string& path, int modes, int atoms, long lon
     std::fwrite(group.data(), 1, group.size(), out);
   }
   return std::fclose(out) == 0;
+}
+
+// A frequency section of three modes with the given texts as frequencies and IR intensities.
+inline std::string three_modes(const std::array<const char*, 3>& freq,
+                               const std::array<const char*, 3>& inten) {
+  std::string text =
+      "                      1                      2                      3\n"
+      "                     A                      A                      A\n";
+  char line[256];
+  auto row = [&](const char* label, const std::array<const char*, 3>& v) {
+    std::snprintf(line, sizeof line, " %s %10s %22s %22s\n", label, v[0], v[1], v[2]);
+    text += line;
+  };
+  row("Frequencies --", freq);
+  row("Red. masses --", {"1.0000", "1.0000", "1.0000"});
+  row("Frc consts  --", {"0.1000", "0.1000", "0.1000"});
+  row("IR Inten    --", inten);
+  text +=
+      "  Atom  AN      X      Y      Z        X      Y      Z        X      Y      Z\n"
+      "     1   6     0.01  -0.02   0.03     0.04  -0.05   0.06     0.07   0.08  -0.09\n";
+  return text;
 }
 
 }  // namespace vibspec::testing
