@@ -4,8 +4,11 @@
 
 #include <QtGui/QImage>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -184,6 +187,20 @@ void copy_file_to(const std::string& path, std::ostream& out) {
   if (!out) throw IoError("cannot write the report to standard output");
 }
 
+// The folder for temporary files (TMPDIR or /tmp); a TMPDIR that names no folder is an error
+// that says so instead of a thrown filesystem_error.
+std::filesystem::path temporary_folder() {
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+  if (ec) {
+    const char* tmpdir = std::getenv("TMPDIR");
+    throw IoError("no folder for temporary files (" +
+                  (tmpdir ? "TMPDIR='" + std::string(tmpdir) + "'" : std::string("/tmp")) + ": " +
+                  ec.message() + "); -o OUT writes the report to a file");
+  }
+  return folder;
+}
+
 int run_synthesis(Options& o, std::ostream& out, std::ostream& err) {
   Workspace ws;
   BatchDialogs dialogs(err);
@@ -210,12 +227,13 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err) {
       save_command(ctx);
     } else {
       // Written to a temporary file first, so that a failure prints no partial report.
-      std::string temp =
-          (std::filesystem::temp_directory_path() / "vibspec-report-XXXXXX").string();
+      const std::filesystem::path temp_dir = temporary_folder();
+      std::string temp = (temp_dir / "vibspec-report-XXXXXX").string();
       const int fd = ::mkstemp(temp.data());
-      if (fd < 0)
-        throw IoError("cannot create a temporary file in " +
-                      std::filesystem::temp_directory_path().string());
+      if (fd < 0) {
+        throw IoError("cannot create a temporary file for the report in " + temp_dir.string() +
+                      ": " + std::strerror(errno) + "; -o OUT writes the report to a file");
+      }
       ::close(fd);
       struct Remove {
         std::string path;
