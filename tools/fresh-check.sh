@@ -138,10 +138,10 @@ cleanup() {
   echo "fresh-check summary (clone of '$ref'${commit:+ at $commit}):"
   printf '%s\n' "${summary[@]}"
   if ((status == 0)); then
-    printf '  %-58s %8s\n' "total" "$(elapsed "$started")"
+    printf '  %-66s %8s\n' "total" "$(elapsed "$started")"
     echo "PASSED. Logs and screenshots: $logs"
   else
-    printf '  %-58s %8s  FAILED\n' "$current" "$(elapsed "$step_start")"
+    printf '  %-66s %8s  FAILED\n' "$current" "$(elapsed "$step_start")"
     echo "FAILED (exit $status). Logs and screenshots: $logs"
   fi
   exit "$status"
@@ -157,7 +157,7 @@ begin() {
   echo "== $current"
 }
 done_step() {
-  summary+=("$(printf '  %-58s %8s  ok' "$current" "$(elapsed "$step_start")")")
+  summary+=("$(printf '  %-66s %8s  ok' "$current" "$(elapsed "$step_start")")")
 }
 
 # A command inside a system, in a clean environment like a new login's.
@@ -291,10 +291,10 @@ begin "build the .deb (Release, as the README says)"
 logged deb.log in_system "$sys1" /bin/bash -ec '
   cd /root/vibspec
   apt-get install -y -q dpkg-dev file
-  cmake -S . -B build-deb -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-  cmake --build build-deb
-  cd build-deb && cpack -G DEB'
-deb=$(find "$sys1/root/vibspec/build-deb" -maxdepth 1 -name 'vibspec_*.deb' | head -n 1)
+  cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+  cmake --build build-rel
+  cd build-rel && cpack -G DEB'
+deb=$(find "$sys1/root/vibspec/build-rel" -maxdepth 1 -name 'vibspec_*.deb' | head -n 1)
 [ -n "$deb" ] || {
   echo "fresh-check: cpack made no vibspec_*.deb" >&2
   exit 1
