@@ -127,13 +127,6 @@ cleanup() {
   for m in $(findmnt -rn -o TARGET | grep -F "$work/" | sort -r); do
     umount -R "$m" 2>/dev/null || umount -l "$m" 2>/dev/null || true
   done
-  if findmnt -rn -o TARGET | grep -qF "$work/"; then
-    echo "fresh-check: mounts under $work remain; not removing it" >&2
-  elif ((keep)); then
-    echo "Kept the systems: $sys1 $sys2"
-  else
-    rm -rf --one-file-system "$sys1" "$sys2"
-  fi
   echo
   echo "fresh-check summary (clone of '$ref'${commit:+ at $commit}):"
   printf '%s\n' "${summary[@]}"
@@ -143,6 +136,14 @@ cleanup() {
   else
     printf '  %-66s %8s  FAILED\n' "$current" "$(elapsed "$step_start")"
     echo "FAILED (exit $status). Logs and screenshots: $logs"
+  fi
+  if findmnt -rn -o TARGET | grep -qF "$work/"; then
+    echo "fresh-check: mounts under $work remain; not removing the systems" >&2
+  elif ((keep)); then
+    echo "Kept the systems: $sys1 $sys2"
+  else
+    echo "Removing the systems..."
+    rm -rf --one-file-system "$sys1" "$sys2"
   fi
   exit "$status"
 }
