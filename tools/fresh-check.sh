@@ -306,8 +306,11 @@ echo "$(basename "$deb"): $(du -h "$deb" | cut -f1)"
 fixture=$(find "$sys1/root/vibspec/tests/data" -maxdepth 1 -name '*.out' 2>/dev/null |
   sort | head -n 1)
 mount_system "$sys2"
+expected=""
 if [ -n "$fixture" ]; then
   cp "$fixture" "$sys2/root/"
+  expected=$(dirname "$fixture")/expected/$(basename "$fixture").ir.tsv
+  [ -f "$expected" ] || expected=""
   fixture=/root/$(basename "$fixture")
 else
   fixture=/root/water.out
@@ -342,6 +345,10 @@ grep -q "vibspec-cli table" "$logs/cli-help.log"
 logged cli-table.log in_system "$sys2" vibspec-cli table --kind ir "$fixture"
 echo "$(wc -l <"$logs/cli-table.log") rows; the first two:"
 head -n 2 "$logs/cli-table.log"
+if [ -n "$expected" ]; then
+  cmp "$logs/cli-table.log" "$expected"
+  echo "the same as tests/data/expected/$(basename "$expected")"
+fi
 done_step
 
 begin "the installed window under xvfb-run"
