@@ -190,11 +190,12 @@ mount_system() {
   # Services started by package scripts would outlive the steps: a chroot starts none.
   printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
   chmod 755 "$root/usr/sbin/policy-rc.d"
-  # The systems share this machine's network, where X servers also listen on abstract sockets.
-  # Marking display numbers below 200 as taken makes xvfb-run -a inside pick one that neither
-  # this machine's nor the other system's virtual X servers use.
-  local n
-  for ((n = 0; n < 200; n++)); do echo "reserved by fresh-check" >"$root/tmp/.X$n-lock"; done
+  # The systems share this machine's network, where X servers also listen on abstract sockets,
+  # so xvfb-run -a inside must not pick a display that is busy out here or in another check:
+  # every number below a free one picked at random from 200..699 is marked as taken.
+  local n base=$((200 + RANDOM % 500))
+  while grep -qE "@/tmp/\.X11-unix/X$base( |\$)" /proc/net/unix; do base=$((base + 1)); done
+  for ((n = 0; n < base; n++)); do echo "reserved by fresh-check" >"$root/tmp/.X$n-lock"; done
 }
 
 # Waits until a top-level window whose name contains title shows on the virtual X server inside
