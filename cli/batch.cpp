@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -235,10 +236,24 @@ int run_table(const Options& o, std::ostream& out, TerminalProgress* progress) {
   return 0;
 }
 
+// The folder for temporary files (TMPDIR or /tmp); a TMPDIR that names no folder is an error
+// that says so instead of a thrown filesystem_error.
+std::filesystem::path temporary_folder() {
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+  if (ec) {
+    const char* tmpdir = std::getenv("TMPDIR");
+    throw IoError("no folder for temporary files (" +
+                  (tmpdir ? "TMPDIR='" + std::string(tmpdir) + "'" : std::string("/tmp")) + ": " +
+                  ec.message() + "); -o OUT writes the report to a file");
+  }
+  return folder;
+}
+
 // A file without a name in the temporary directory: the report for standard output is written
 // there first, so that a failure prints no partial report and an interruption leaves nothing.
 int anonymous_temporary() {
-  const std::string directory = std::filesystem::temp_directory_path().string();
+  const std::string directory = temporary_folder().string();
 #ifdef O_TMPFILE
   const int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0) return fd;
@@ -246,7 +261,8 @@ int anonymous_temporary() {
   std::string name = directory + "/vibspec-report-XXXXXX";
   const int named = ::mkstemp(name.data());
   if (named < 0) {
-    throw IoError("cannot create a temporary file in " + directory + ": " + std::strerror(errno));
+    throw IoError("cannot create a temporary file for the report in " + directory + ": " +
+                  std::strerror(errno) + "; -o OUT writes the report to a file");
   }
   ::unlink(name.c_str());
   return named;

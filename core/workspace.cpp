@@ -28,7 +28,12 @@ std::optional<std::string> workspace_startup(Workspace& ws) {
   ws.dirinfo.clear();
   ws.nspec = 0;
   ws.vib_type = kIr;
-  if (ec) return std::nullopt;
+  // A start-up directory that was deleted, or that getcwd cannot name, leaves the program
+  // without a directory memory.
+  if (ec) {
+    ws.dirinfo0.clear();
+    return std::nullopt;
+  }
   std::filesystem::current_path(ws.dirinfo0, ec);
 
   const std::filesystem::path memory = std::filesystem::path(ws.dirinfo0) / kMemoryFile;
@@ -108,6 +113,7 @@ void remember_directory(Workspace& ws, const std::string& path, Dialogs& dialogs
     std::filesystem::current_path(ws.dirinfo, ec);  // a failure here is not worth a word
   }
   try {
+    if (ws.dirinfo0.empty()) throw IoError("the start-up directory is unknown");
     AtomicFile file(ws.dirinfo0 + "/" + kMemoryFile);
     file.write(ws.dirinfo);
     file.write("\r\n");

@@ -39,7 +39,7 @@ struct Spectra {
 // The state that every command shares. One instance lives as long as the program.
 struct Workspace {
   std::array<std::string, 4> FileDum;  // [0] latest accepted import, [1] slot 1, [2] slot 2
-  std::string dirinfo0;                // start-up directory
+  std::string dirinfo0;                // start-up directory, empty when it cannot be determined
   std::string dirinfo;                 // last used data directory, empty when none is known
   Spectra spectra;
   Spectra spare;  // buffers for the next command's results
@@ -57,7 +57,8 @@ struct Workspace {
 };
 
 // Sets dirinfo0 to the current directory and reads the first line of "dirinfo" there. A missing,
-// unreadable, binary or directory "dirinfo" leaves dirinfo empty: the program still starts.
+// unreadable, binary or directory "dirinfo" leaves dirinfo empty: the program still starts. A
+// current directory that cannot be determined leaves dirinfo0 empty: there is no memory file.
 // Returns a note for the user when the file exists but could not be used.
 std::optional<std::string> workspace_startup(Workspace& ws);
 
@@ -75,8 +76,8 @@ std::int32_t next_slot(const Workspace& ws, Dialogs& dialogs);
 std::string directory_part(const std::string& path);
 
 // dirinfo := the directory of path, the current directory follows, and the directory memory file
-// is rewritten atomically. A memory file that cannot be written is said once and does not stop
-// the command.
+// is rewritten atomically. A memory file that cannot be written, or that has no directory to live
+// in, is said once and does not stop the command.
 void remember_directory(Workspace& ws, const std::string& path, Dialogs& dialogs);
 
 }  // namespace vibspec

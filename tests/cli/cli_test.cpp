@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "cli/png_picture.h"
+#include "tests/fakes/output_generator.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/fakes/test_data.h"
 
@@ -232,6 +235,47 @@ TEST(BatchReport, AnErrorWritesNoReport) {
   EXPECT_EQ(testing::read_file(out), "previous report\r\n");
   const BatchRun to_stdout = run({"report", "--kind", "ir", output, "--factor2", "--"});
   EXPECT_EQ(to_stdout.out, "");
+}
+
+// Sets an environment variable for the life of the object, then puts back what was there.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (saved_) {
+      ::setenv(name_, saved_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+TEST(BatchReport, AnUnusableTemporaryFolderIsAClearError) {
+  TempDir dir;
+  const std::string input = dir.file("three.out");
+  ASSERT_TRUE(testing::write_output(input, 3, 2));
+  dir.write("plain", "not a folder\n");
+  for (const std::string& tmpdir : {dir.file("missing"), dir.file("plain")}) {
+    SCOPED_TRACE(tmpdir);
+    ScopedEnv env("TMPDIR", tmpdir);
+    const BatchRun r = run({"report", "--kind", "ir", input});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("vibspec-cli: no folder for temporary files (TMPDIR='" + tmpdir + "': "),
+              std::string::npos)
+        << r.err;
+    // With -o the report needs no temporary folder.
+    EXPECT_EQ(run({"report", "--kind", "ir", input, "-o", dir.file("report.txt")}).code, 0);
+  }
 }
 
 TEST(BatchPlot, WritesThePictureOfTheView) {

@@ -82,6 +82,32 @@ TEST(WorkspaceStartup, AFifoAsMemoryDoesNotBlockTheStart) {
   EXPECT_EQ(ws.dirinfo, "");
 }
 
+TEST(WorkspaceStartup, AStartUpDirectoryThatIsGoneLeavesNoMemory) {
+  const bool root_memory_before = std::filesystem::exists("/dirinfo");
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("gone"));
+  std::filesystem::create_directory(dir.file("data"));
+  InDirectory in(dir.file("gone"));
+  std::filesystem::remove(dir.file("gone"));  // getcwd now fails
+  Workspace ws;
+  EXPECT_EQ(workspace_startup(ws), std::nullopt);
+  EXPECT_EQ(ws.dirinfo0, "");
+  EXPECT_EQ(ws.dirinfo, "");
+
+  // Imports still follow the chosen folder; the memory is said to be unavailable once and is
+  // written nowhere, least of all in the root of the file system.
+  FakeDialogs dialogs;
+  remember_directory(ws, dir.file("data") + "/a.out", dialogs);
+  remember_directory(ws, dir.file("data") + "/b.out", dialogs);
+  EXPECT_EQ(ws.dirinfo, dir.file("data"));
+  EXPECT_EQ(initial_directory(ws), dir.file("data"));
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0],
+            "The last used directory cannot be remembered: the start-up directory is unknown");
+  EXPECT_EQ(std::filesystem::exists("/dirinfo"), root_memory_before);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("dirinfo")));
+}
+
 TEST(AdmissionCheck, RefusesTheOtherKindWhileASlotIsInUse) {
   struct Case {
     std::int32_t nspec;
