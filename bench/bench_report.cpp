@@ -90,7 +90,7 @@ void BM_WriteReport(benchmark::State& state) {
   const Controls controls;
   for (auto _ : state) vibspec::write_report(report_path(), ws, controls, nullptr);
   g_report_bytes = std::filesystem::file_size(report_path());
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_report_bytes));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(g_report_bytes));
 }
 
 // Writes bytes from buffer (cycled) to a new file beside the report and syncs it, like dd.
@@ -137,7 +137,7 @@ void floor_run(benchmark::State& state, Format format) {
   }
   state.counters["format_s"] = format_seconds / static_cast<double>(state.iterations());
   state.counters["disk_s"] = disk_seconds / static_cast<double>(state.iterations());
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_report_bytes));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(g_report_bytes));
 }
 
 void BM_FloorToCharsShortest(benchmark::State& state) {
@@ -231,7 +231,7 @@ bool same_as_plain_path() {
                 text(s.y3_calc[i]) + "\r\n";
     if (expected.size() > (1 << 16) && !check()) return false;
   }
-  for (int t = 1; t <= 2; ++t) {
+  for (std::size_t t = 1; t <= 2; ++t) {
     expected +=
         "\r\n\r\n\r\nComputed vibrational frequencies taken from: " + ws.FileDum[t] + "\r\n\r\n";
     const vibspec::TextGrid& grid = t == 1 ? ws.StringGrid1 : ws.StringGrid2;

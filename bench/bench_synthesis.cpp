@@ -150,9 +150,13 @@ void floor_mixed(const double* x, double* y, std::size_t samples,
       }
     };
     const std::size_t lo = std::clamp<std::size_t>(
-        std::lower_bound(x, x + samples, static_cast<double>(p - cutoff)) - x, i0, i1);
+        static_cast<std::size_t>(std::lower_bound(x, x + samples, static_cast<double>(p - cutoff)) -
+                                 x),
+        i0, i1);
     const std::size_t hi = std::clamp<std::size_t>(
-        std::lower_bound(x, x + samples, static_cast<double>(p + cutoff)) - x, lo, i1);
+        static_cast<std::size_t>(std::lower_bound(x, x + samples, static_cast<double>(p + cutoff)) -
+                                 x),
+        lo, i1);
     tail(i0, lo);
     for (std::size_t i = lo; i < hi; ++i) {
       const long double d = static_cast<long double>(x[i]) - p;

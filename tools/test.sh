@@ -3,8 +3,8 @@
 #   1. the Release build (-O3) that tools/run.sh makes, with every test: the window tests on the
 #      offscreen platform and once under a real X server;
 #   2. the same at -O2 (RelWithDebInfo), with the benchmarks built;
-#   3. every target built by clang under AddressSanitizer and UndefinedBehaviorSanitizer, with
-#      every test;
+#   3. every target (benchmarks too) built by clang under AddressSanitizer and
+#      UndefinedBehaviorSanitizer, with every test;
 #   4. the synthesis and command tests under ThreadSanitizer;
 #   5. each fuzz target for a minute, and the format check.
 # Tests that need the real Gaussian outputs beside the repository skip themselves without them;
@@ -35,7 +35,7 @@ echo "== clang, AddressSanitizer and UndefinedBehaviorSanitizer: build and test"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp \
   build_and_test build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DVIBSPEC_SANITIZE=ON
+  -DVIBSPEC_SANITIZE=ON -DBUILD_BENCHMARKS=ON
 
 echo "== ThreadSanitizer: the synthesis threads and the commands that drive them"
 tools/tsan.sh
