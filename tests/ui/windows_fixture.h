@@ -21,8 +21,12 @@ namespace vibspec::testing {
 // directory.
 struct Windows {
   Windows() {
-    // The view's remembered choices go to a test location and start as on a first run.
+    // The view's remembered choices go to this test's own folder (window tests run side by side,
+    // so a shared settings file would let one run's choices leak into another) and start as on
+    // a first run.
     QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(startup_dir.path()));
     QSettings().clear();
     ws.dirinfo0 = startup_dir.path();
     form2 = std::make_unique<ui::TForm2>(form1);
