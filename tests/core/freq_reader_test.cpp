@@ -15,6 +15,7 @@
 #include "core/ports.h"
 #include "core/token_split.h"
 #include "core/trim.h"
+#include "tests/fakes/scripted_progress.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/fakes/test_data.h"
 
@@ -308,19 +309,7 @@ TEST(FrequencyReader, ReadsHugeLinesAndLongBlocks) {
   EXPECT_EQ(table.grid.cell(5, 1), "1.5");
 }
 
-// Hears the share read; says Cancel at the given call.
-class ScriptedProgress : public Progress {
- public:
-  explicit ScriptedProgress(int cancel_at = -1) : cancel_at_(cancel_at) {}
-  bool advance(double fraction) override {
-    fractions.push_back(fraction);
-    return static_cast<int>(fractions.size()) != cancel_at_;
-  }
-  std::vector<double> fractions;
-
- private:
-  int cancel_at_;
-};
+using testing::ScriptedProgress;
 
 TEST(FrequencyReader, ReportsTheShareReadAndStopsOnCancel) {
   TempDir dir;

@@ -18,6 +18,7 @@
 #include "core/errors.h"
 #include "core/num_text.h"
 #include "core/ports.h"
+#include "tests/fakes/scripted_progress.h"
 #include "tests/fakes/temp_dir.h"
 
 namespace vibspec {
@@ -356,18 +357,7 @@ TEST_F(ReportTest, MalformedWeightWritesNothing) {
   }
 }
 
-class ScriptedProgress : public Progress {
- public:
-  explicit ScriptedProgress(int cancel_at) : cancel_at_(cancel_at) {}
-  bool advance(double fraction) override {
-    fractions.push_back(fraction);
-    return static_cast<int>(fractions.size()) != cancel_at_;
-  }
-  std::vector<double> fractions;
-
- private:
-  int cancel_at_;
-};
+using testing::ScriptedProgress;
 
 TEST_F(ReportTest, CancelLeavesTargetAndNoTemporaryFile) {
   set_grid(ws_, 0, 0.02, 200001);  // four blocks of samples, some 13 MB
