@@ -1,6 +1,7 @@
 // Whole sessions through the main window's commands, with the file dialogs and message boxes
 // answered by a fake: imports of our own outputs in tests/data, Update, Save, Reset All, the
-// admission rules, the resizable view's Redraw, failures and cancelling. One test compares a
+// admission rules, the resizable view's Redraw, failures, cancelling (also while a file is read)
+// and a Save that would destroy an imported output. One test compares a
 // saved report with the reference report of two real outputs, where those are present.
 
 #include <QtCore/QDir>
@@ -14,6 +15,8 @@
 #include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
+
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -36,6 +39,8 @@ class SessionTest : public QObject {
   void resetAndViewRedrawBeforeAnyImportSayNothing();
   void cancelledImportKeepsEverythingAndSaysNothing();
   void longCommandShowsProgressAndCancels();
+  void readingShowsProgressOfTheBytesAndCancels();
+  void saveRefusesToReplaceAnImportedOutput();
   void savedReportOfRealOutputsIsAsLongAsTheReference();
 };
 
@@ -348,6 +353,84 @@ void SessionTest::longCommandShowsProgressAndCancels() {
   QCOMPARE(w.form1.Xmax->text(), xmax);
   QCOMPARE(w.ws.nspec, 1);
   QVERIFY(!w.form1.commandRunning());
+}
+
+void SessionTest::readingShowsProgressOfTheBytesAndCancels() {
+  // A large output: seven megabytes of other text before the modes, read a megabyte at a time.
+  // The first step of the command is the first read, so the dialog comes up while the file is
+  // being read, showing the share of its bytes; Cancel there leaves everything as it was.
+  vibspec::testing::TempDir dir;
+  const std::string modes = vibspec::testing::read_file(fixtureFile("hcn_ts.out"));
+  std::string text;
+  while (text.size() < (std::size_t{7} << 20)) text += " Standard basis: 6-31G(d) (6D, 7F)\n";
+  const std::string large = dir.write("large.out", text + modes);
+
+  Windows w;
+  w.form1.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.form1));
+  importIr(w, fixtureFile("acetylene_ir.out"));
+  const QStringList table1 = shownTable(w.form1.StringGrid1);
+  const QStringList table2 = shownTable(w.form1.StringGrid2);
+  const QString xmin = w.form1.Xmin->text();
+  const QString xmax = w.form1.Xmax->text();
+  const QImage plot = w.form1.PaintBox1->surface().image();
+  w.form1.setProgressShowAfter(0);
+
+  int shown_value = -1;
+  QTimer watch;
+  connect(&watch, &QTimer::timeout, this, [&] {
+    auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    watch.stop();
+    shown_value = dialog->value() * 1000 / dialog->maximum();
+    dialog->cancel();
+  });
+  watch.start(0);
+  importIr(w, large);
+  watch.stop();
+
+  // One megabyte of a little over seven read: about 140 of 1000.
+  QVERIFY2(shown_value > 100 && shown_value < 200, qPrintable(QString::number(shown_value)));
+  QCOMPARE(messages(w), QStringList{kDone});
+  QCOMPARE(shownTable(w.form1.StringGrid1), table1);
+  QCOMPARE(shownTable(w.form1.StringGrid2), table2);
+  QCOMPARE(w.form1.Xmin->text(), xmin);
+  QCOMPARE(w.form1.Xmax->text(), xmax);
+  QCOMPARE(w.form1.PaintBox1->surface().image(), plot);
+  QCOMPARE(w.ws.nspec, 1);
+  QVERIFY(!w.form1.commandRunning());
+
+  // Without Cancel the same file is read to its end.
+  w.form1.setProgressShowAfter(60000);
+  importIr(w, large);
+  QCOMPARE(messages(w), (QStringList{kDone, kDone}));
+  QCOMPARE(w.ws.nspec, 2);
+}
+
+void SessionTest::saveRefusesToReplaceAnImportedOutput() {
+  // Saving the report under the name of an output read in this session, or under another name
+  // of the same file, would destroy the calculation: the message names both, and the output
+  // stays as it was.
+  vibspec::testing::TempDir dir;
+  const std::string output =
+      dir.write("acetylene.out", vibspec::testing::read_file(fixtureFile("acetylene_ir.out")));
+  const std::string alias = dir.file("alias.out");
+  QVERIFY(::link(output.c_str(), alias.c_str()) == 0);
+  const std::string before = vibspec::testing::read_file(output);
+
+  Windows w;
+  importIr(w, output);
+  for (const std::string& target : {output, alias}) {
+    w.dialogs.messages.clear();
+    w.dialogs.save_answers.push_back(target);
+    w.form1.Save1->trigger();
+    QCOMPARE(messages(w), QStringList{QString::fromStdString("cannot write " + target +
+                                                             ": it is the imported output " +
+                                                             output + "; choose another name")});
+    QCOMPARE(vibspec::testing::read_file(output), before);
+  }
+  QCOMPARE(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files | QDir::Hidden),
+           (QStringList{QStringLiteral("acetylene.out"), QStringLiteral("alias.out")}));
 }
 
 void SessionTest::savedReportOfRealOutputsIsAsLongAsTheReference() {
