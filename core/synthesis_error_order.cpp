@@ -176,7 +176,8 @@ std::vector<YRange> sum_in_error_order(const Summation& sums, unsigned threads,
   std::vector<YRange> ranges(sums.block_count());
   std::vector<Fault> faults(ranges.size());
   run_blocks(
-      ranges.size(), threads, [&](std::size_t b) { faults[b] = blocks.run_block(b, ranges[b]); },
+      ranges.size(), threads,
+      [&](std::size_t b, const BlockPause&) { faults[b] = blocks.run_block(b, ranges[b]); },
       &meter);
   const auto first = std::min_element(faults.begin(), faults.end(),
                                       [](const Fault& a, const Fault& b) { return a.before(b); });

@@ -1,5 +1,6 @@
 #include "core/synthesis_kernel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -12,16 +13,35 @@ namespace vibspec {
 std::vector<YRange> Summation::run(unsigned threads, ProgressMeter& meter) const {
   std::vector<YRange> ranges(block_count());
   run_blocks(
-      ranges.size(), threads, [&](std::size_t b) { run_block(b, ranges[b]); }, &meter);
+      ranges.size(), threads,
+      [&](std::size_t b, const BlockPause& pause) { run_block(b, ranges[b], pause); }, &meter);
   return ranges;
 }
 
-void Summation::run_block(std::size_t b, YRange& range) const {
+void Summation::run_block(std::size_t b, YRange& range, const BlockPause& pause) const {
   const std::size_t i0 = block_begin(b);
   const std::size_t i1 = block_end(b);
   lay_out(i0, i1);
-  for (const Band& band : plan_.bands1) add_band<false>(y1_, band, i0, i1, plan_.zero_terms1);
-  for (const Band& band : plan_.bands2) add_band<false>(y2_, band, i0, i1, plan_.zero_terms2);
+  // The pauses change nothing in the sums: every sample still meets the bands in table order.
+  const std::size_t total = plan_.bands1.size() + plan_.bands2.size();
+  const std::size_t slice = std::max<std::size_t>(1, kTermsBetweenPauses / (i1 - i0));
+  std::size_t added = 0;
+  std::size_t until_pause = slice;
+  auto add_all = [&](double* y, const std::vector<Band>& bands, bool zero_terms) {
+    for (const Band& band : bands) {
+      add_band<false>(y, band, i0, i1, zero_terms);
+      ++added;
+      if (--until_pause == 0) {
+        until_pause = slice;
+        if (pause && !pause(static_cast<double>(added) / static_cast<double>(total))) return false;
+      }
+    }
+    return true;
+  };
+  if (!add_all(y1_, plan_.bands1, plan_.zero_terms1) ||
+      !add_all(y2_, plan_.bands2, plan_.zero_terms2)) {
+    return;
+  }
   if (plan_.difference) form_difference(i0, i1);
   range = block_range(i0, i1);
 }

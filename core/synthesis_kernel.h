@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -44,19 +45,30 @@ class ProgressMeter {
   bool cancelled_ = false;
 };
 
-// Runs work(b) for every block b in [0, count) on the calling thread and up to threads - 1
-// helpers. Blocks are independent, so the result does not depend on which thread runs which.
-// Progress is reported from the calling thread between its blocks.
+// Asked between slices of the bands of a long block with the share of the block done; false
+// stops the block where it is (the command is being cancelled and its samples are let go).
+using BlockPause = std::function<bool(double)>;
+
+// Bands added to a block between two calls of its BlockPause: about 2^24 terms, a few hundredths
+// of a second. A table of a million modes takes seconds a block, and a window that heard of the
+// work only between blocks could not answer Cancel for that long.
+inline constexpr std::size_t kTermsBetweenPauses = std::size_t{1} << 24;
+
+// Runs work(b, pause) for every block b in [0, count) on the calling thread and up to
+// threads - 1 helpers. Blocks are independent, so the result does not depend on which thread runs
+// which. Progress is reported from the calling thread, between its blocks and at the pauses
+// within them; after a cancel every thread stops at its next pause.
 template <class Work>
 void run_blocks(std::size_t count, unsigned threads, const Work& work, ProgressMeter* meter) {
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> done{0};
   std::atomic<bool> stop{false};
+  const BlockPause helper_pause = [&stop](double) { return !stop.load(std::memory_order_relaxed); };
   auto worker = [&] {
     while (!stop.load(std::memory_order_relaxed)) {
       const std::size_t b = next.fetch_add(1);
       if (b >= count) return;
-      work(b);
+      work(b, helper_pause);
       done.fetch_add(1);
     }
   };
@@ -69,15 +81,19 @@ void run_blocks(std::size_t count, unsigned threads, const Work& work, ProgressM
       break;  // fewer threads, same result
     }
   }
+  const BlockPause caller_pause = [&](double share) {
+    if (meter != nullptr) {
+      meter->report((static_cast<double>(done.load()) + share) / static_cast<double>(count));
+      if (meter->cancelled()) stop = true;
+    }
+    return !stop.load(std::memory_order_relaxed);
+  };
   while (!stop.load(std::memory_order_relaxed)) {
     const std::size_t b = next.fetch_add(1);
     if (b >= count) break;
-    work(b);
+    work(b, caller_pause);
     done.fetch_add(1);
-    if (meter != nullptr) {
-      meter->report(static_cast<double>(done.load()) / static_cast<double>(count));
-      if (meter->cancelled()) stop = true;
-    }
+    caller_pause(0);
   }
   for (auto& helper : helpers) helper.join();
   if (meter != nullptr) meter->throw_if_cancelled();
@@ -115,8 +131,9 @@ class Summation {
   std::vector<YRange> run(unsigned threads, ProgressMeter& meter) const;
 
   // The whole of one block: grid, both spectra band after band, the difference and the block's
-  // part of the y range.
-  void run_block(std::size_t b, YRange& range) const;
+  // part of the y range. pause, when given, is asked every kTermsBetweenPauses terms or so; when
+  // it says stop, the block is left unfinished.
+  void run_block(std::size_t b, YRange& range, const BlockPause& pause = {}) const;
 
   // The grid over samples i0..i1-1, and the three spectra there set to 0.
   void lay_out(std::size_t i0, std::size_t i1) const;

@@ -62,6 +62,17 @@ struct Tables {
   TextGrid table2;
 };
 
+// A table of n modes spread over 100..3900 cm-1 with intensities of 0.5..10.
+TextGrid many_modes(int n, int seed) {
+  std::vector<Mode> modes;
+  for (int k = 0; k < n; ++k) {
+    const int f = (k * 7919 + seed * 104729) % 38000;
+    modes.push_back({std::to_string(100 + f / 10) + "." + std::to_string(f % 10),
+                     std::to_string(1 + (k * 31 + seed) % 20) + ".5"});
+  }
+  return make_table(kIr, modes);
+}
+
 Tables default_tables(ImportKind kind = kIr) {
   return {make_table(kind, kModes1), make_table(kind, kModes2)};
 }
@@ -671,6 +682,20 @@ TEST(Synthesis, CancelEndsTheCommand) {
   EXPECT_THROW(run_synthesis(in, controls_for("0", "1", "1", "1000000"), nullptr, &progress),
                CancelledError);
   EXPECT_EQ(progress.fractions.size(), 2u);
+}
+
+// A table of many modes takes long over one block; between slices of its bands the block reports
+// progress and hears Cancel, instead of only when it ends.
+TEST(Synthesis, ABlockOfManyBandsReportsProgressAndHearsCancelBeforeItEnds) {
+  const Tables t{many_modes(20000, 1), many_modes(20000, 2)};
+  SynthesisInput in = input_for(t, Command::kImport2);
+  in.threads = 2;
+  RecordingProgress progress(2);
+  EXPECT_THROW(run_synthesis(in, controls_for("1", "1", "1", "4000"), nullptr, &progress),
+               CancelledError);
+  ASSERT_EQ(progress.fractions.size(), 2u);
+  EXPECT_GT(progress.fractions[0], 0.0);
+  EXPECT_LT(progress.fractions[1], 1.0);  // 4,001 samples make one block: it was not finished
 }
 
 enum class Kind { kConversion, kFloat, kOther };
