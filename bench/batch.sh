@@ -2,7 +2,7 @@
 # Paired runs of the batch command, medians printed:
 #   1. plot with two files at 10,000,000 samples: wall time and peak memory, BEFORE against AFTER
 #      (two builds of vibspec-cli; give the same one twice to measure one build);
-#   2. table on a 100 MB output against wc -l on the same file (hyperfine);
+#   2. table on two 100 MB outputs against wc -l on the same file (hyperfine);
 #   3. the mixed shape against its floor at 10,000,000 samples (bench_synthesis, CPU time of
 #      all threads).
 # Usage: bench/batch.sh BEFORE_CLI AFTER_CLI [BENCH_SYNTHESIS]
@@ -44,14 +44,22 @@ for which in before after; do
 done
 fi
 
-echo "== table on 100 MB against wc -l"
-big="$work/big.out"
-while [ "$(stat -c %s "$big" 2>/dev/null || echo 0)" -lt 104857600 ]; do
-  cat "$data/dvb_raman.g09.out" >> "$big"
-done
-hyperfine -N -w 3 -r 30 --output=pipe --export-json "$work/table.json" \
-  "$after table --kind raman $big" "wc -l $big" > /dev/null
-python3 - "$work/table.json" <<'PY'
+# Two 100 MB files: the real Raman output repeated (a mode listing every 147 kB, the reader's worst
+# case), and one output of that size as a long job writes it (the text before the listing
+# repeated, then the listing once).
+source="$data/dvb_raman.g09.out"
+head -n "$(($(grep -n 'Harmonic frequencies' "$source" | head -1 | cut -d: -f1) - 1))" "$source" \
+  > "$work/before_listing"
+for shape in repeated one_listing; do
+  big="$work/$shape.out"
+  part=$source
+  [ "$shape" = one_listing ] && part="$work/before_listing"
+  while [ "$(stat -c %s "$big" 2>/dev/null || echo 0)" -lt 104857600 ]; do cat "$part" >> "$big"; done
+  [ "$shape" = one_listing ] && cat "$source" >> "$big"
+  echo "== table on 100 MB ($shape) against wc -l"
+  hyperfine -N -w 3 -r 30 --output=pipe --export-json "$work/table.json" \
+    "$after table --kind raman $big" "wc -l $big" > /dev/null
+  python3 - "$work/table.json" <<'PY'
 import json, statistics, sys
 r = json.load(open(sys.argv[1]))["results"]
 m = [statistics.median(x["times"]) * 1000 for x in r]
@@ -59,6 +67,8 @@ c = [(x["user"] + x["system"]) * 1000 for x in r]  # hyperfine keeps only their 
 print(f"table {m[0]:.1f} ms, wc -l {m[1]:.1f} ms wall (medians): {m[0] / m[1]:.2f}x")
 print(f"table {c[0]:.1f} ms, wc -l {c[1]:.1f} ms CPU (means): {c[0] / c[1]:.2f}x")
 PY
+  rm -f "$big"
+done
 
 if [ -n "$bench" ]; then
   echo "== mixed shape against its floor, 10,000,000 samples"

@@ -2,9 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +9,7 @@
 #include <cstring>
 
 #include "core/errors.h"
+#include "core/line_count.h"
 #include "core/ports.h"
 
 namespace vibspec {
@@ -76,30 +74,7 @@ std::size_t LineReader::lines_before(std::size_t from, int lines) const {
 }
 
 long long LineReader::count_lines(std::size_t from, std::size_t to) const {
-  long long count = 0;
-  const char* p = buffer_.data() + from;
-  const char* const stop = buffer_.data() + to;
-#if defined(__SSE2__)
-  // Sixteen bytes at a time: most lines of an output are short, so a call per line costs more
-  // than comparing every byte. Each byte lane counts up to 255 line feeds before it is summed.
-  const __m128i feeds = _mm_set1_epi8('\n');
-  while (stop - p >= 16) {
-    __m128i lanes = _mm_setzero_si128();
-    for (int round = 0; round < 255 && stop - p >= 16; ++round, p += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, feeds));
-    }
-    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-    count += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
-  }
-#endif
-  while (p < stop) {
-    const void* feed = std::memchr(p, '\n', static_cast<std::size_t>(stop - p));
-    if (feed == nullptr) break;
-    ++count;
-    p = static_cast<const char*>(feed) + 1;
-  }
-  return count;
+  return count_line_feeds(buffer_.data() + from, buffer_.data() + to);
 }
 
 void LineReader::refill() {
