@@ -76,13 +76,19 @@ class CheckedBlocks {
   const Step& step(std::size_t k) const { return steps_[k]; }
 
   // The whole of block b as run_block does it, stopping at the block's first fault in the plain
-  // loop's order. The block's y range is valid only when no block has a fault.
-  Fault run_block(std::size_t b, YRange& range) const {
+  // loop's order, and pausing as it does; a block that pause stops reports no fault, as the
+  // command is being cancelled. The block's y range is valid only when no block has a fault.
+  Fault run_block(std::size_t b, YRange& range, const BlockPause& pause) const {
     const std::size_t i0 = sums_.block_begin(b);
     const std::size_t i1 = sums_.block_end(b);
     sums_.lay_out(i0, i1);
+    const std::size_t slice = std::max<std::size_t>(1, kTermsBetweenPauses / (i1 - i0));
     long double largest1 = 0;  // of |y_calc| over the block, once spectrum 1 is complete
     for (std::size_t k = 0; k < steps_.size(); ++k) {
+      if (k > 0 && k % slice == 0 && pause &&
+          !pause(static_cast<double>(k) / static_cast<double>(steps_.size()))) {
+        return {};
+      }
       const Step& s = steps_[k];
       if (s.table == 2 && (k == 0 || steps_[k - 1].table == 1))
         largest1 = largest(sums_.y1(), i0, i1);
@@ -177,7 +183,9 @@ std::vector<YRange> sum_in_error_order(const Summation& sums, unsigned threads,
   std::vector<Fault> faults(ranges.size());
   run_blocks(
       ranges.size(), threads,
-      [&](std::size_t b, const BlockPause&) { faults[b] = blocks.run_block(b, ranges[b]); },
+      [&](std::size_t b, const BlockPause& pause) {
+        faults[b] = blocks.run_block(b, ranges[b], pause);
+      },
       &meter);
   const auto first = std::min_element(faults.begin(), faults.end(),
                                       [](const Fault& a, const Fault& b) { return a.before(b); });

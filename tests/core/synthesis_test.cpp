@@ -73,6 +73,11 @@ TextGrid many_modes(int n, int seed) {
   return make_table(kIr, modes);
 }
 
+TextGrid with_cell(TextGrid grid, int col, int row, const char* text) {
+  grid.set_cell(col, row, text);
+  return grid;
+}
+
 Tables default_tables(ImportKind kind = kIr) {
   return {make_table(kind, kModes1), make_table(kind, kModes2)};
 }
@@ -685,17 +690,22 @@ TEST(Synthesis, CancelEndsTheCommand) {
 }
 
 // A table of many modes takes long over one block; between slices of its bands the block reports
-// progress and hears Cancel, instead of only when it ends.
+// progress and hears Cancel, instead of only when it ends. The same holds for the checked sums
+// that one intensity near the top of the double range calls for.
 TEST(Synthesis, ABlockOfManyBandsReportsProgressAndHearsCancelBeforeItEnds) {
-  const Tables t{many_modes(20000, 1), many_modes(20000, 2)};
-  SynthesisInput in = input_for(t, Command::kImport2);
-  in.threads = 2;
-  RecordingProgress progress(2);
-  EXPECT_THROW(run_synthesis(in, controls_for("1", "1", "1", "4000"), nullptr, &progress),
-               CancelledError);
-  ASSERT_EQ(progress.fractions.size(), 2u);
-  EXPECT_GT(progress.fractions[0], 0.0);
-  EXPECT_LT(progress.fractions[1], 1.0);  // 4,001 samples make one block: it was not finished
+  const TextGrid near_overflow = with_cell(many_modes(20000, 2), 5, 5, "1E307");
+  for (const bool checked : {false, true}) {
+    SCOPED_TRACE(checked ? "checked sums" : "fast path");
+    const Tables t{many_modes(20000, 1), checked ? near_overflow : many_modes(20000, 2)};
+    SynthesisInput in = input_for(t, Command::kImport2);
+    in.threads = 2;
+    RecordingProgress progress(2);
+    EXPECT_THROW(run_synthesis(in, controls_for("1", "1", "1", "4000"), nullptr, &progress),
+                 CancelledError);
+    ASSERT_EQ(progress.fractions.size(), 2u);
+    EXPECT_GT(progress.fractions[0], 0.0);
+    EXPECT_LT(progress.fractions[1], 1.0);  // 4,001 samples make one block: it was not finished
+  }
 }
 
 enum class Kind { kConversion, kFloat, kOther };
@@ -708,11 +718,6 @@ struct ErrorCase {
   Kind kind;
   std::string message;
 };
-
-TextGrid with_cell(TextGrid grid, int col, int row, const char* text) {
-  grid.set_cell(col, row, text);
-  return grid;
-}
 
 // Each failure names what is wrong, and when several inputs are wrong the one reported is the one
 // the sums meet first: data range, grid, Xmin/Xmax, then the bands in table order, each band's
