@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -25,14 +28,22 @@ inline constexpr std::size_t kBlock = 4096;
 // The y range search starts from these, so a range without samples shows as such.
 inline constexpr double kRangeStart = 1e14;
 
-// Reports progress from the calling thread at most about 32 times, and remembers a cancel.
+// Reports progress from the calling thread at most about 32 times as the share of the work grows,
+// and remembers a cancel. keep_alive() tells the share again when long work has said nothing
+// for a tenth of a second, so that a window can still answer its Cancel button.
 class ProgressMeter {
  public:
   explicit ProgressMeter(Progress* progress) : progress_(progress) {}
   void report(double fraction) {
     if (progress_ == nullptr || cancelled_ || fraction < next_) return;
     next_ = fraction + 1.0 / 32;
-    if (!progress_->advance(std::min(fraction, 1.0))) cancelled_ = true;
+    tell(std::min(fraction, 1.0));
+  }
+  void keep_alive() {
+    if (progress_ == nullptr || cancelled_) return;
+    if (std::chrono::steady_clock::now() - last_told_ >= std::chrono::milliseconds(100)) {
+      tell(last_fraction_);
+    }
   }
   bool cancelled() const { return cancelled_; }
   void throw_if_cancelled() const {
@@ -40,8 +51,16 @@ class ProgressMeter {
   }
 
  private:
+  void tell(double fraction) {
+    last_fraction_ = fraction;
+    last_told_ = std::chrono::steady_clock::now();
+    if (!progress_->advance(fraction)) cancelled_ = true;
+  }
+
   Progress* progress_;
   double next_ = 0;
+  double last_fraction_ = 0;
+  std::chrono::steady_clock::time_point last_told_ = std::chrono::steady_clock::now();
   bool cancelled_ = false;
 };
 
@@ -56,20 +75,30 @@ inline constexpr std::size_t kTermsBetweenPauses = std::size_t{1} << 24;
 
 // Runs work(b, pause) for every block b in [0, count) on the calling thread and up to
 // threads - 1 helpers. Blocks are independent, so the result does not depend on which thread runs
-// which. Progress is reported from the calling thread, between its blocks and at the pauses
-// within them; after a cancel every thread stops at its next pause.
+// which. Progress is reported from the calling thread: between its blocks, at the pauses within
+// them, and while it waits for the helpers' last blocks. After a cancel every thread stops at its
+// next pause.
 template <class Work>
 void run_blocks(std::size_t count, unsigned threads, const Work& work, ProgressMeter* meter) {
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> done{0};
   std::atomic<bool> stop{false};
+  std::mutex waiting;
+  std::condition_variable block_done;
+  auto finish_block = [&] {
+    {
+      const std::lock_guard<std::mutex> lock(waiting);
+      done.fetch_add(1);
+    }
+    block_done.notify_one();
+  };
   const BlockPause helper_pause = [&stop](double) { return !stop.load(std::memory_order_relaxed); };
   auto worker = [&] {
     while (!stop.load(std::memory_order_relaxed)) {
       const std::size_t b = next.fetch_add(1);
       if (b >= count) return;
       work(b, helper_pause);
-      done.fetch_add(1);
+      finish_block();
     }
   };
   std::vector<std::jthread> helpers;
@@ -81,19 +110,34 @@ void run_blocks(std::size_t count, unsigned threads, const Work& work, ProgressM
       break;  // fewer threads, same result
     }
   }
-  const BlockPause caller_pause = [&](double share) {
+  // Tells the meter how far the work is (long work also when the share has not grown) and
+  // whether to go on.
+  auto hear = [&](double share, bool long_work) {
     if (meter != nullptr) {
       meter->report((static_cast<double>(done.load()) + share) / static_cast<double>(count));
+      if (long_work) meter->keep_alive();
       if (meter->cancelled()) stop = true;
     }
     return !stop.load(std::memory_order_relaxed);
   };
+  const BlockPause caller_pause = [&hear](double share) { return hear(share, true); };
   while (!stop.load(std::memory_order_relaxed)) {
     const std::size_t b = next.fetch_add(1);
     if (b >= count) break;
     work(b, caller_pause);
-    done.fetch_add(1);
-    caller_pause(0);
+    finish_block();
+    hear(0, false);
+  }
+  // Out of blocks, the calling thread waits for the helpers' last ones, still listening.
+  {
+    std::unique_lock<std::mutex> lock(waiting);
+    while (!stop.load(std::memory_order_relaxed) && done.load() < count) {
+      if (block_done.wait_for(lock, std::chrono::milliseconds(50)) == std::cv_status::timeout) {
+        lock.unlock();
+        hear(0, true);
+        lock.lock();
+      }
+    }
   }
   for (auto& helper : helpers) helper.join();
   if (meter != nullptr) meter->throw_if_cancelled();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include "core/line_shape.h"
 #include "core/num_text.h"
 #include "core/ports.h"
+#include "core/synthesis_kernel.h"
 
 namespace vibspec {
 namespace {
@@ -706,6 +709,37 @@ TEST(Synthesis, ABlockOfManyBandsReportsProgressAndHearsCancelBeforeItEnds) {
     EXPECT_GT(progress.fractions[0], 0.0);
     EXPECT_LT(progress.fractions[1], 1.0);  // 4,001 samples make one block: it was not finished
   }
+}
+
+// Two blocks on two threads: the calling thread's block ends at once, the helper's goes on until
+// it is told to stop. A Cancel said while the calling thread waits for that last block must still
+// reach the helper (a window could not answer its Cancel button while the calling thread waits).
+TEST(Synthesis, CancelIsHeardWhileTheCallingThreadWaitsForAHelpersLastBlock) {
+  const std::thread::id caller = std::this_thread::get_id();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::atomic<bool> helper_started{false};
+  std::atomic<bool> helper_stopped{false};
+  auto work = [&](std::size_t, const BlockPause& pause) {
+    if (std::this_thread::get_id() == caller) {
+      while (!helper_started && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      return;
+    }
+    helper_started = true;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (!pause(0.5)) {
+        helper_stopped = true;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  };
+  RecordingProgress progress(2);
+  ProgressMeter meter(&progress);
+  EXPECT_THROW(run_blocks(2, 2, work, &meter), CancelledError);
+  EXPECT_TRUE(helper_stopped);
+  EXPECT_EQ(progress.fractions.size(), 2u);
 }
 
 enum class Kind { kConversion, kFloat, kOther };
