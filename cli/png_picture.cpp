@@ -1,6 +1,8 @@
 #include "cli/png_picture.h"
 
+#include <QtCore/qlogging.h>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QString>
 #include <QtGui/QGuiApplication>
 
 #include "render/image_surface.h"
@@ -10,6 +12,18 @@
 namespace vibspec {
 namespace {
 
+QtMessageHandler qt_messages = nullptr;
+
+// While the platform starts, Qt says on standard error when it finds no runtime folder of its
+// own (XDG_RUNTIME_DIR unset, as in cron jobs and batch queues). That notice means nothing to
+// the user of the batch command, whose standard error carries the program's own messages; it is
+// held back, and everything else Qt says goes through.
+void without_runtime_folder_notices(QtMsgType type, const QMessageLogContext& context,
+                                    const QString& text) {
+  if (type == QtWarningMsg && text.startsWith(QStringLiteral("QStandardPaths: "))) return;
+  qt_messages(type, context, text);
+}
+
 // One GUI application for the rest of the process (Qt allows no second one), on the offscreen
 // platform unless the caller chose another: text and SVG need its fonts.
 void start_gui() {
@@ -18,8 +32,10 @@ void start_gui() {
   static int argc = 1;
   static char name[] = "vibspec-cli";
   static char* argv[] = {name, nullptr};
+  qt_messages = qInstallMessageHandler(without_runtime_folder_notices);
   static QGuiApplication* app = new QGuiApplication(argc, argv);
   (void)app;
+  qInstallMessageHandler(qt_messages);
 }
 
 class PngPicture : public PictureFile {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/batch.h"
@@ -35,8 +36,15 @@ struct Result {
   std::string out, err;
 };
 
-// Runs a program with arguments (no shell), standard output and error caught in files of dir.
-Result spawn(const std::string& program, const std::vector<std::string>& args, const TempDir& dir) {
+// Runs a program with arguments (no shell), standard output and error caught in files of dir;
+// the environment is this one's, less the variable named `unset` when one is.
+Result spawn(const std::string& program, const std::vector<std::string>& args, const TempDir& dir,
+             const std::string& unset = "") {
+  std::vector<char*> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (unset.empty() || !std::string_view(*e).starts_with(unset + "=")) env.push_back(*e);
+  }
+  env.push_back(nullptr);
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -47,7 +55,7 @@ Result spawn(const std::string& program, const std::vector<std::string>& args, c
   posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
   Result r;
-  if (posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), env.data()) == 0) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -117,6 +125,21 @@ TEST(BatchPrograms, APictureRunIsHandedOverAndGivesWhatTheInProcessRunGives) {
   EXPECT_FALSE(fs::exists(dir.file("ex.png")));
   // A bad usage is said before any picture is looked for.
   EXPECT_EQ(spawn(bin / "vibspec-cli", {"plot", "--kind", "ir", one}, dir).code, 2);
+}
+
+TEST(BatchPrograms, APictureWithTextSaysOnlyTheProgramsOwnMessages) {
+  // Cron jobs and batch queues run without XDG_RUNTIME_DIR; the fonts of the axes and the SVG
+  // start Qt's platform, which would say so on standard error.
+  TempDir dir;
+  const std::string one = dir.write(
+      "one.out",
+      testing::three_modes({"100.0000", "200.0000", "300.0000"}, {"10.0000", "5.0000", "20.0000"}));
+  const Result r =
+      spawn(kCli, {"plot", "--kind", "ir", one, "--svg", dir.file("p.svg"), "--axes", "--quiet"},
+            dir, "XDG_RUNTIME_DIR");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "Task Completed!\n");
+  EXPECT_TRUE(fs::exists(dir.file("p.svg")));
 }
 
 }  // namespace
