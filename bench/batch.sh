@@ -6,7 +6,7 @@
 #   3. the mixed shape against its floor at 10,000,000 samples (bench_synthesis, CPU time of
 #      all threads).
 # Usage: bench/batch.sh BEFORE_CLI AFTER_CLI [BENCH_SYNTHESIS]
-# SKIP_PLOT=1 leaves out part 1, RUNS=n sets its pairs (5).
+# SKIP_PLOT=1 leaves out the plot runs (1. above), RUNS=n sets their pairs (5).
 # Needs the real outputs (VIBSPEC_TESTDATA, default ../shared/testdata) and hyperfine.
 set -euo pipefail
 
