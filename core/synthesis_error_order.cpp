@@ -82,7 +82,7 @@ class CheckedBlocks {
     const std::size_t i0 = sums_.block_begin(b);
     const std::size_t i1 = sums_.block_end(b);
     sums_.lay_out(i0, i1);
-    const std::size_t slice = std::max<std::size_t>(1, kTermsBetweenPauses / (i1 - i0));
+    const std::size_t slice = bands_between_pauses(i1 - i0);
     long double largest1 = 0;  // of |y_calc| over the block, once spectrum 1 is complete
     for (std::size_t k = 0; k < steps_.size(); ++k) {
       if (k > 0 && k % slice == 0 && pause &&

@@ -24,7 +24,7 @@ void Summation::run_block(std::size_t b, YRange& range, const BlockPause& pause)
   lay_out(i0, i1);
   // The pauses change nothing in the sums: every sample still meets the bands in table order.
   const std::size_t total = plan_.bands1.size() + plan_.bands2.size();
-  const std::size_t slice = std::max<std::size_t>(1, kTermsBetweenPauses / (i1 - i0));
+  const std::size_t slice = bands_between_pauses(i1 - i0);
   std::size_t added = 0;
   std::size_t until_pause = slice;
   auto add_all = [&](double* y, const std::vector<Band>& bands, bool zero_terms) {

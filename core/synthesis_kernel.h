@@ -73,6 +73,11 @@ using BlockPause = std::function<bool(double)>;
 // work only between blocks could not answer Cancel for that long.
 inline constexpr std::size_t kTermsBetweenPauses = std::size_t{1} << 24;
 
+// Bands between two pauses of a block of the given number of samples.
+inline std::size_t bands_between_pauses(std::size_t samples) {
+  return std::max<std::size_t>(1, kTermsBetweenPauses / samples);
+}
+
 // Runs work(b, pause) for every block b in [0, count) on the calling thread and up to
 // threads - 1 helpers. Blocks are independent, so the result does not depend on which thread runs
 // which. Progress is reported from the calling thread: between its blocks, at the pauses within
