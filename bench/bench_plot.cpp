@@ -12,8 +12,8 @@
 #include <random>
 #include <vector>
 
-#include "core/axes.h"
-#include "core/plot.h"
+#include "core/picture/axes.h"
+#include "core/picture/plot.h"
 #include "core/workspace.h"
 #include "render/image_surface.h"
 #include "render/svg_surface.h"

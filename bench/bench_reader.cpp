@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/freq_reader.h"
+#include "core/read/freq_reader.h"
 #include "tests/fakes/output_generator.h"
 
 namespace {

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "core/controls.h"
-#include "core/num_text.h"
-#include "core/report.h"
+#include "core/read/num_text.h"
+#include "core/save/report.h"
 #include "core/workspace.h"
 #include "tests/fakes/reference_number_text.h"
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/freq_reader.h"
+#include "core/read/freq_reader.h"
 #include "tests/fakes/output_generator.h"
 
 namespace {

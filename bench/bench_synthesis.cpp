@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "core/controls.h"
-#include "core/line_shape.h"
-#include "core/num_text.h"
-#include "core/synthesis.h"
+#include "core/read/num_text.h"
+#include "core/spectrum/line_shape.h"
+#include "core/spectrum/synthesis.h"
 #include "core/text_grid.h"
 #include "core/workspace.h"
 

@@ -16,14 +16,14 @@
 #include <iostream>
 #include <optional>
 
-#include "core/atomic_file.h"
-#include "core/axes.h"
 #include "core/commands.h"
 #include "core/errors.h"
-#include "core/freq_reader.h"
-#include "core/plot.h"
+#include "core/picture/axes.h"
+#include "core/picture/plot.h"
 #include "core/ports.h"
-#include "core/report.h"
+#include "core/read/freq_reader.h"
+#include "core/save/atomic_file.h"
+#include "core/save/report.h"
 
 namespace vibspec {
 namespace {

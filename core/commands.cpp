@@ -9,10 +9,10 @@
 #include <utility>
 
 #include "core/errors.h"
-#include "core/freq_reader.h"
-#include "core/plot.h"
-#include "core/report.h"
-#include "core/synthesis.h"
+#include "core/picture/plot.h"
+#include "core/read/freq_reader.h"
+#include "core/save/report.h"
+#include "core/spectrum/synthesis.h"
 
 namespace vibspec {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/axes.h"
 #include "core/controls.h"
+#include "core/picture/axes.h"
 #include "core/ports.h"
 #include "core/workspace.h"
 

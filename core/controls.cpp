@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
-#include "core/num_text.h"
 #include "core/ports.h"
-#include "core/trim.h"
+#include "core/read/num_text.h"
+#include "core/read/trim.h"
 
 namespace vibspec {
 

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string_view>
 
-#include "core/atomic_file.h"
 #include "core/errors.h"
 #include "core/ports.h"
+#include "core/save/atomic_file.h"
 
 namespace vibspec {
 namespace {

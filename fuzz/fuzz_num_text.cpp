@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/errors.h"
-#include "core/num_text.h"
+#include "core/read/num_text.h"
 #include "tests/fakes/reference_number_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/errors.h"
-#include "core/freq_reader.h"
+#include "core/read/freq_reader.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "core/synthesis.h"
+#include "core/spectrum/synthesis.h"
 
 namespace {
 

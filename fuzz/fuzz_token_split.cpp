@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/token_split.h"
-#include "core/trim.h"
+#include "core/read/token_split.h"
+#include "core/read/trim.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string line(reinterpret_cast<const char*>(data), size);

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/atomic_file.h"
 #include "core/errors.h"
+#include "core/save/atomic_file.h"
 
 namespace vibspec {
 

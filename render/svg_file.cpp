@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "core/atomic_file.h"
+#include "core/save/atomic_file.h"
 #include "render/svg_surface.h"
 
 namespace vibspec {

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "core/num_text.h"
-#include "core/readout.h"
+#include "core/picture/readout.h"
+#include "core/read/num_text.h"
 #include "ui/fonts.h"
 #include "ui/info_window.h"
 #include "ui/plot_view.h"

@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
-#include "core/axes.h"
 #include "core/commands.h"
+#include "core/picture/axes.h"
 
 class QAction;
 class QLabel;

@@ -10,9 +10,9 @@
 
 #include <exception>
 
-#include "core/atomic_file.h"
 #include "core/errors.h"
-#include "core/readout.h"
+#include "core/picture/readout.h"
+#include "core/save/atomic_file.h"
 #include "render/svg_file.h"
 #include "ui/fonts.h"
 #include "ui/main_window.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/axes.h"
+#include "core/picture/axes.h"
 
 class QAction;
 class QMenu;

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "core/errors.h"
-#include "core/num_text.h"
+#include "core/read/num_text.h"
 #include "tests/fakes/fake_dialogs.h"
 #include "tests/fakes/recording_surface.h"
 #include "tests/fakes/temp_dir.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/plot.h"
+#include "core/picture/plot.h"
 #include "render/image_surface.h"
 
 namespace vibspec {

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "core/axes.h"
-#include "core/num_text.h"
-#include "core/plot.h"
-#include "core/readout.h"
+#include "core/picture/axes.h"
+#include "core/picture/plot.h"
+#include "core/picture/readout.h"
+#include "core/read/num_text.h"
 #include "tests/fakes/output_generator.h"
 #include "tests/ui/windows_fixture.h"
 #include "ui/plot_view.h"

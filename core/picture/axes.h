@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/controls.h"
+#include "core/picture/plot.h"
+#include "core/ports.h"
+#include "core/workspace.h"
+
+namespace vibspec {
+
+// How a picture is framed. Without axes it is the plain plot over the whole surface.
+struct PlotStyle {
+  bool axes = false;
+  // Wavenumbers fall from left to right, as IR spectra are usually printed.
+  bool high_to_low = false;
+  friend bool operator==(const PlotStyle&, const PlotStyle&) = default;
+};
+
+// The words around a framed picture.
+struct PlotLabels {
+  std::string y_title;
+  std::string name1;    // spectrum 1 (blue)
+  std::string name2;    // spectrum 2 (green)
+  std::string formula;  // the difference (red)
+  char separator = '.';
+};
+
+// Tick values at whole multiples of one step of 1, 2 or 5 x 10^k.
+struct Ticks {
+  double step = 0;
+  std::vector<double> values;
+};
+
+// The smallest round step that puts at most max_count ticks into [lo, hi] (either order), and
+// its ticks in rising order. No ticks for an empty or non-finite range or max_count < 1.
+Ticks round_ticks(double lo, double hi, int max_count);
+
+// A tick value with as many decimals as its step needs, e.g. 1500 for step 500, 0.0002 for step
+// 1E-4, -0 written 0.
+std::string tick_text(double value, double step, char separator);
+
+// Where the traces go on a surface: the whole surface without axes.
+struct PlotArea {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+  bool mirrored = false;
+};
+
+PlotArea plot_area(const PlotSurface& surface, const Spectra& spectra, const PlotStyle& style,
+                   char separator);
+
+// The difference as the user typed it, e.g. "(1.0000 × S1 + -1.0000 × S2) × 80/100".
+std::string formula_text(const std::string& edit1, const std::string& edit2,
+                         const std::string& scaling);
+// What the y axis shows for an import kind: "IR intensity (broadened, scaled)" or "Raman
+// activity (broadened, scaled)".
+std::string y_title(std::int32_t kind);
+// The file name of a path without its folder.
+std::string file_label(const std::string& path);
+// The words for a picture of the two files: their names, the import kind's y title and the
+// difference formula from the controls Edit1, Edit2 and SpinEdit2.
+PlotLabels plot_labels(const std::string& file1, const std::string& file2, std::int32_t kind,
+                       const Controls& controls, char separator);
+
+// draw_plot framed: without axes exactly draw_plot. With axes: a white picture with a frame,
+// round ticks and their values on both axes, the axis titles, a grey line at zero, the traces
+// inside the frame (draw_plot on the plot area) and a legend in the corner that hides the
+// strongest band least. Refuses an empty plot range as draw_plot does, before drawing anything.
+PlotMap draw_picture(PlotSurface& surface, const Spectra& spectra, std::int32_t nspec,
+                     bool clipping, const PlotStyle& style, const PlotLabels& labels);
+
+}  // namespace vibspec

@@ -1,0 +1,173 @@
+#include "core/read/freq_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <string_view>
+
+#include "core/errors.h"
+#include "core/read/line_reader.h"
+#include "core/read/token_split.h"
+#include "core/read/trim.h"
+
+namespace vibspec {
+namespace {
+
+// Gaussian prints the modes in groups of up to three (five with HPModes), e.g.
+//
+//                       1                      2                      3
+//                      AU                     BG                     AU
+//  Frequencies --     52.7882                83.9373               148.1576
+//  Red. masses --      3.2050                 2.4755                 2.0858
+//  Frc consts  --      0.0053                 0.0103                 0.0270
+//  IR Inten    --      0.0323                 0.0000                 0.3826
+//  Raman Activ --     ...        (Raman runs only, then the two depolarisation ratios)
+//  Depolar (P) --     ...
+//  Depolar (U) --     ...
+//
+// Only the IR intensity line is recognised by its text; the other lines of a group are taken by
+// their distance from it: three before it, and for Raman runs three after it. The label takes
+// the first 14 characters of every line, whatever they are.
+constexpr std::string_view kMarker = "IR Inten    --";
+constexpr std::size_t kLabelWidth = 14;
+
+bool is_marker(std::string_view trimmed) { return trimmed.substr(0, kMarker.size()) == kMarker; }
+
+std::string_view value_part(std::string_view line) {
+  std::string_view t = trim(line);
+  return t.size() > kLabelWidth ? t.substr(kLabelWidth) : std::string_view{};
+}
+
+// A group of lines around one marker line, filled as the file streams past.
+struct Block {
+  long long first_line = 0;  // 1-based number of the block's first line
+  std::vector<std::string> lines;
+};
+
+class BlockFiller {
+ public:
+  BlockFiller(ImportKind kind, TextGrid& grid, std::vector<std::int32_t>& row_lines)
+      : kind_(kind), lines_per_block_(kind == kIr ? 4 : 7), grid_(grid), row_lines_(row_lines) {}
+
+  int lines_per_block() const { return lines_per_block_; }
+  bool raman_activities = false;
+
+  // Writes one complete block into the rows after those of the earlier blocks.
+  void fill(const Block& block) {
+    first_line_ = static_cast<std::int32_t>(block.first_line);
+    if (kind_ == kRaman && trim(block.lines[4]).starts_with("Raman Activ")) raman_activities = true;
+    std::int32_t last_count = 0;
+    for (int c = 1; c <= lines_per_block_; ++c) {
+      const std::int32_t count =
+          decode(value_part(block.lines[static_cast<std::size_t>(c - 1)]), strcode_);
+      for (std::int32_t j = 1; j <= count; ++j) {
+        const std::string& token = strcode_[static_cast<std::size_t>(j)];
+        set(c, row_ + j, token);
+        if (kind_ == kIr && c == 4) set(5, row_ + j, token);
+      }
+      last_count = count;
+    }
+    // The rows of a block are numbered by the value count of its last line: the marker line for
+    // IR, the third line after it for Raman.
+    for (std::int32_t j = 1; j <= last_count; ++j) set(0, row_ + j, std::to_string(row_ + j));
+    row_ += last_count;
+  }
+
+ private:
+  // Cells past the table's last row are dropped when the table is cut to its final size;
+  // rows are added here as the blocks need them.
+  void set(int col, std::int32_t row, const std::string& text) {
+    if (row >= grid_.row_count()) grid_.set_row_count(row + 1);
+    grid_.set_cell(col, row, text);
+    if (static_cast<std::size_t>(row) >= row_lines_.size()) {
+      row_lines_.resize(static_cast<std::size_t>(row) + 1, 0);
+    }
+    row_lines_[static_cast<std::size_t>(row)] = first_line_;
+  }
+
+  ImportKind kind_;
+  int lines_per_block_;
+  TextGrid& grid_;
+  std::vector<std::int32_t>& row_lines_;
+  std::int32_t first_line_ = 0;
+  std::vector<std::string> strcode_;
+  std::int32_t row_ = 0;
+};
+
+}  // namespace
+
+const std::vector<std::string>& header_texts(ImportKind kind) {
+  static const std::vector<std::string> ir = {
+      "No.", "Frequencies", "Red. masses", "Frc consts", "IR Inten", "IR Inten", "N/A", "N/A"};
+  static const std::vector<std::string> raman = {"No.",         "Frequencies", "Red. masses",
+                                                 "Frc consts",  "IR Inten",    "Raman Activ",
+                                                 "Depolar (P)", "Depolar (P)"};
+  return kind == kIr ? ir : raman;
+}
+
+std::int32_t cell_line(const TableOrigin& origin, ImportKind kind, int col, int row) {
+  const std::vector<std::int32_t>& row_lines = origin.row_lines;
+  if (row < 1 || static_cast<std::size_t>(row) >= row_lines.size() || col < 1) return 0;
+  const std::int32_t first = row_lines[static_cast<std::size_t>(row)];
+  if (first == 0) return 0;
+  // An IR table's column 5 repeats column 4, the intensity line.
+  const int line_in_block = kind == kIr ? std::min(col, 4) : std::min(col, 7);
+  return first + line_in_block - 1;
+}
+
+FrequencyTable read_frequency_output(const std::string& path, ImportKind kind,
+                                     std::size_t buffer_size, Progress* progress) {
+  FrequencyTable table;
+  BlockFiller filler(kind, table.grid, table.origin.row_lines);
+  const int per_block = filler.lines_per_block();
+  table.pos_freq_set.push_back(0);  // entry 0 is not used
+
+  LineReader reader(path, buffer_size, progress);
+  std::deque<Block> pending;  // blocks still waiting for lines after their marker
+  std::vector<std::string> split;
+  std::string_view line;
+  // Between mode blocks the reader skips straight to the next marker line.
+  while (pending.empty() ? reader.skip_to(kMarker, line) : reader.next(line)) {
+    const long long n = reader.line_number();
+    for (Block& block : pending) block.lines.emplace_back(line);
+    const std::string_view trimmed = trim(line);
+    if (is_marker(trimmed)) {
+      ++table.n_freq_set;
+      table.pos_freq_set.push_back(static_cast<std::int32_t>(n));
+      table.n_freq += decode(value_part(trimmed), split);
+      // A block starts three lines before its marker, or at the first line of the file when the
+      // marker stands among the first three lines; its lines are then shifted against the
+      // columns.
+      Block block;
+      block.first_line = n > 3 ? n - 3 : 1;
+      for (long long k = block.first_line; k < n; ++k) {
+        block.lines.emplace_back(reader.previous(static_cast<int>(n - k)));
+      }
+      block.lines.emplace_back(line);
+      pending.push_back(std::move(block));
+    }
+    while (!pending.empty() && static_cast<int>(pending.front().lines.size()) >= per_block) {
+      filler.fill(pending.front());
+      pending.pop_front();
+    }
+  }
+  // Reading beyond the last line yields empty lines.
+  for (Block& block : pending) {
+    block.lines.resize(static_cast<std::size_t>(per_block));
+    filler.fill(block);
+  }
+  if (table.n_freq_set == 0) {
+    throw IoError(path + ": no vibrational frequencies found (no line starts with \"" +
+                  std::string(kMarker) + "\"); is this a Gaussian frequency output?");
+  }
+  table.grid.set_row_count(table.n_freq + 1);
+  table.origin.raman_activities = filler.raman_activities;
+  table.origin.last_line = static_cast<std::int32_t>(reader.line_number());
+  table.origin.row_lines.resize(static_cast<std::size_t>(table.n_freq) + 1, 0);
+  const auto& header = header_texts(kind);
+  for (int c = 0; c < TextGrid::kColumns; ++c)
+    table.grid.set_cell(c, 0, header[static_cast<std::size_t>(c)]);
+  return table;
+}
+
+}  // namespace vibspec

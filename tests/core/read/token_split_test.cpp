@@ -1,0 +1,79 @@
+#include "core/read/token_split.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vibspec {
+namespace {
+
+// · is a space, ⇥ a tab, ▢ the full-width space U+3000 (bytes E3 80 80).
+std::string spell(std::string text) {
+  const std::pair<std::string, std::string> glyphs[] = {
+      {"·", " "}, {"⇥", "\t"}, {"▢", "\xE3\x80\x80"}};
+  for (const auto& [glyph, bytes] : glyphs) {
+    for (auto at = text.find(glyph); at != std::string::npos; at = text.find(glyph, at)) {
+      text.replace(at, glyph.size(), bytes);
+      at += bytes.size();
+    }
+  }
+  return text;
+}
+
+TEST(Decode, SplitsAtSpacesOnly) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> tokens;
+  };
+  const Case cases[] = {
+      {"", {""}},
+      {"···", {""}},
+      {"abc", {"abc"}},
+      {"ab", {"ab"}},
+      {"a·b", {"a", "b"}},
+      {"··12.5···0.75··", {"12.5", "0.75"}},
+      {"1·2·3", {"1", "2", "3"}},
+      {"a⇥b", {"a\tb"}},
+      {"a·⇥b", {"a", "b"}},
+      {"a⇥·b", {"a", "b"}},
+      {"a·⇥·b", {"a", "", "b"}},
+      {"a·▢b", {"a", "b"}},
+      {"a·▢·▢b", {"a", "", "b"}},
+      {"▢a·b", {spell("▢a"), "b"}},
+      {"a·b▢", {"a", spell("b▢")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> strcode;
+    const auto ncode = decode(spell(c.line), strcode);
+    ASSERT_EQ(ncode, static_cast<std::int32_t>(c.tokens.size()));
+    for (std::size_t j = 0; j < c.tokens.size(); ++j) EXPECT_EQ(strcode[j + 1], c.tokens[j]);
+  }
+}
+
+TEST(Decode, KeepsOlderTokensAboveTheCountAndNeverWritesEntryZero) {
+  std::vector<std::string> strcode(201);
+  strcode[0] = "untouched";
+  decode("1 2 3 4", strcode);
+  EXPECT_EQ(decode("  x  ", strcode), 1);
+  EXPECT_EQ(strcode[0], "untouched");
+  EXPECT_EQ(strcode[1], "x");
+  EXPECT_EQ(strcode[2], "2");
+  EXPECT_EQ(strcode[4], "4");
+}
+
+TEST(Decode, SplitsLongLinesCompletely) {
+  for (int n : {100, 101, 200, 1000}) {
+    SCOPED_TRACE(n);
+    std::string line;
+    for (int i = 1; i <= n; ++i) line.append(" ").append(std::to_string(i));
+    std::vector<std::string> strcode;
+    ASSERT_EQ(decode(line, strcode), n);
+    EXPECT_EQ(strcode[1], "1");
+    EXPECT_EQ(strcode[static_cast<std::size_t>(n)], std::to_string(n));
+  }
+}
+
+}  // namespace
+}  // namespace vibspec
