@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/controls.h"
+#include "core/workspace.h"
+
+namespace vibspec {
+
+// What the command line asks for: the command, its files and targets, and the main window's
+// controls as the options set them.
+struct Options {
+  std::string command;
+  std::optional<ImportKind> kind;
+  std::vector<std::string> files;
+  std::optional<std::string> out;
+  std::optional<std::string> png;
+  std::optional<std::string> svg;
+  bool axes = false;
+  int png_width = 1047;
+  int png_height = 585;
+  bool quiet = false;
+  std::optional<std::string> xmin, xmax;
+  Controls controls;
+};
+
+// Bad usage: the message says what is wrong; the caller adds the usage text and exits with 2.
+struct Usage : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The usage text that --help prints and bad usage follows.
+extern const char* const kUsage;
+
+// Reads the arguments (without the program name); throws Usage.
+Options parse_options(const std::vector<std::string>& args);
+
+}  // namespace vibspec
