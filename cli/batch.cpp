@@ -43,6 +43,10 @@ class BatchDialogs : public Dialogs {
     return next;
   }
   std::optional<std::string> save_file(const std::string&) override { return save_path; }
+  void show_note(const std::string& text) override {
+    if (progress != nullptr) progress->clear();
+    err_ << "note: " << text << '\n';
+  }
 
   std::deque<std::string> files;
   std::optional<std::string> save_path;
@@ -122,6 +126,8 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
     ctx.view_surface = &view->surface();
   }
   ctx.view_style = PlotStyle{o.axes, false};
+  ctx.leave_out_imaginary = o.no_imaginary;
+  ctx.how_to_leave_out_imaginary = "--no-imaginary leaves them out";
   for (std::size_t k = 0; k < o.files.size(); ++k) {
     // Each import still reads its file, checks its synthesis and says its messages in turn (a bad
     // cell of file 1 is reported before file 2 is opened); only the last command computes the

@@ -2,6 +2,9 @@
 
 #include <charconv>
 
+#include "core/errors.h"
+#include "core/read/num_text.h"
+
 namespace vibspec {
 namespace {
 
@@ -13,6 +16,26 @@ int parse_int(const std::string& option, const std::string& text, int low, int h
                 std::to_string(high) + ", not '" + text + "'");
   }
   return v;
+}
+
+// A width below the smallest the window's spin control offers (one hundredth of a cm-1) is
+// refused before any work: 0 gives no band or a division by zero, and a negative width a
+// negative spectrum. A text that is no number is left to the command, which names it as the
+// window does.
+const std::string& checked_width(const std::string& option, const std::string& text,
+                                 const SpinControl& spin) {
+  double width = 0;
+  try {
+    width = text_to_number(text, '.');
+  } catch (const ConversionError&) {
+    return text;
+  }
+  const double low = spin.MinValue / 100.0;
+  if (!(width >= low)) {
+    throw Usage(option + " is a width of at least " + number_to_text(low, '.') +
+                " cm-1 (the smallest the window offers), not '" + text + "'");
+  }
+  return text;
 }
 
 }  // namespace
@@ -38,13 +61,16 @@ const char* const kUsage =
     "\n"
     "Options (the main window's controls; defaults are their start-up values):\n"
     "  --shape gauss|lorentz|mixed   line shape (default lorentz)\n"
-    "  --gauss-sigma TEXT            Gaussian width sigma in cm-1 (default 1)\n"
-    "  --lorentz-fwhm TEXT           Lorentzian full width at half maximum in cm-1 (default 1)\n"
+    "  --gauss-sigma TEXT            Gaussian width sigma in cm-1, at least 0.01 (default 1)\n"
+    "  --lorentz-fwhm TEXT           Lorentzian full width at half maximum in cm-1, at least\n"
+    "                                0.01 (default 1)\n"
     "  --gauss-percent P             Gaussian share of the mixed shape, 0..100 (default 50)\n"
     "  --points N                    sample intervals, 1000..10000000 (default 20000)\n"
     "  --scaling P                   scaling percentage of the difference, 1..100000 (default 80)\n"
     "  --factor1 TEXT, --factor2 TEXT  factors of spectrum 1 and 2 (default 1.0000, -1.0000)\n"
     "  --xmin TEXT --xmax TEXT       plot range typed before Update\n"
+    "  --no-imaginary                leave modes with a negative frequency (imaginary modes) out\n"
+    "                                of the spectra; the tables keep them\n"
     "  --quiet, -q                   no progress line (shown on standard error at a terminal\n"
     "                                while long work runs)\n"
     "Messages that the windows show in message boxes go to standard error.\n"
@@ -81,9 +107,11 @@ Options parse_options(const std::vector<std::string>& args) {
       if (selection == '\0') throw Usage("--shape is gauss, lorentz or mixed, not '" + s + "'");
       o.controls.function_selection.text.assign(1, selection);
     } else if (synthesis && a == "--gauss-sigma") {
-      o.controls.broadening_factor = value();
+      o.controls.broadening_factor = checked_width(a, value(), o.controls.SpinEdit1);
     } else if (synthesis && a == "--lorentz-fwhm") {
-      o.controls.broadening_lztn = value();
+      o.controls.broadening_lztn = checked_width(a, value(), o.controls.SpinEdit5);
+    } else if (synthesis && a == "--no-imaginary") {
+      o.no_imaginary = true;
     } else if (synthesis && a == "--gauss-percent") {
       const int p = parse_int(a, value(), 0, 100);
       o.controls.SpinEdit3.text = std::to_string(p);

@@ -23,6 +23,7 @@ struct Options {
   int png_width = 1047;
   int png_height = 585;
   bool quiet = false;
+  bool no_imaginary = false;
   std::optional<std::string> xmin, xmax;
   Controls controls;
 };

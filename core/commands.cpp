@@ -11,7 +11,9 @@
 #include "core/errors.h"
 #include "core/picture/plot.h"
 #include "core/read/freq_reader.h"
+#include "core/read/num_text.h"
 #include "core/save/report.h"
+#include "core/spectrum/spectrum_notes.h"
 #include "core/spectrum/synthesis.h"
 
 namespace vibspec {
@@ -125,6 +127,19 @@ void synthesize_named(const SynthesisInput& input, CommandContext& ctx, Synthesi
   }
 }
 
+// Xmin above Xmax would draw the spectrum mirrored and upside down over a y range of +-1e14:
+// refused as an empty range is. A chemist who reads IR spectra from high to low wavenumber gets
+// that from the view's "High to low wavenumber" item. (A table whose frequencies fall gives a
+// falling grid, whose import writes Xmin above Xmax; that order is left as it is.)
+void refuse_reversed_range(const Spectra& s, char separator) {
+  if (s.x_calc.size() < 2 || !(s.x_calc.back() > s.x_calc.front())) return;
+  if (!(s.gxmin > s.gxmax)) return;
+  throw FloatError("The plot range is reversed: Xmin (" + number_to_text(s.gxmin, separator) +
+                   ") is above Xmax (" + number_to_text(s.gxmax, separator) +
+                   "); type the lower wavenumber into Xmin (the resizable view's Plot menu has "
+                   "\"High to low wavenumber\")");
+}
+
 }  // namespace
 
 void import_command(CommandContext& ctx, ImportKind kind) {
@@ -142,6 +157,7 @@ void import_command(CommandContext& ctx, ImportKind kind) {
   const TextGrid& table2 = slot == 2 ? table.grid : ws.StringGrid2;
   SynthesisInput input{table1, table2, slot, table.n_freq, SynthesisVariant::kImport, ws.separator};
   input.outcome_only = ctx.samples_replaced_later;
+  input.leave_out_imaginary = ctx.leave_out_imaginary;
   SynthesisTexts texts;
   const std::size_t other = slot == 1 ? 2 : 1;
   const TableSource read{path, table.origin, kind, table.grid};
@@ -169,6 +185,14 @@ void import_command(CommandContext& ctx, ImportKind kind) {
   ctx.controls.Xmin = std::move(texts.Xmin);
   ctx.controls.Xmax = std::move(texts.Xmax);
 
+  const TextGrid& read_table = slot == 1 ? ws.StringGrid1 : ws.StringGrid2;
+  if (auto note = imaginary_modes_note(path, read_table, ctx.leave_out_imaginary,
+                                       ctx.how_to_leave_out_imaginary, ws.separator)) {
+    ctx.dialogs.show_note(*note);
+  }
+  if (auto note = sampling_note(ws.spectra, ctx.controls, ws.separator)) {
+    ctx.dialogs.show_note(*note);
+  }
   ctx.dialogs.show_message(kTaskCompleted);
 }
 
@@ -181,12 +205,17 @@ void redraw_command(CommandContext& ctx) {
   }
   SynthesisInput input{
       ws.StringGrid1, ws.StringGrid2, ws.nspec, ws.n_freq, SynthesisVariant::kRedraw, ws.separator};
+  input.leave_out_imaginary = ctx.leave_out_imaginary;
   SynthesisTexts texts;
   const auto kind = static_cast<ImportKind>(ws.vib_type);
   synthesize_named(input, ctx, texts, {ws.FileDum[1], ws.origin[1], kind, ws.StringGrid1},
                    {ws.FileDum[2], ws.origin[2], kind, ws.StringGrid2});
+  refuse_reversed_range(ws.spare, ws.separator);
   draw_both(ctx, ws.spare, ws.nspec, true, picture_labels(ctx));
   std::swap(ws.spectra, ws.spare);
+  if (auto note = sampling_note(ws.spectra, ctx.controls, ws.separator)) {
+    ctx.dialogs.show_note(*note);
+  }
   ctx.dialogs.show_message(kTaskCompleted);
 }
 

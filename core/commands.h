@@ -24,6 +24,10 @@ struct CommandContext {
   // command recomputes every spectrum, so this import's samples only have to tell whether it
   // fails (see SynthesisInput::outcome_only). Messages and failures stay those of a full import.
   bool samples_replaced_later = false;
+  // The user's choice to leave imaginary modes (negative frequencies) out of the spectra.
+  bool leave_out_imaginary = false;
+  // How the user can leave them out, said after an import that has some.
+  std::string how_to_leave_out_imaginary = {};
 };
 
 // "Open Gaussian IR (Freq=Default)" and "Open Gaussian Raman (Freq=Raman)": admission check,

@@ -65,6 +65,9 @@ class Dialogs {
   virtual std::optional<std::string> open_file(const std::string& initial_dir) = 0;
   // The save dialog starting in initial_dir; nullopt when the user cancels.
   virtual std::optional<std::string> save_file(const std::string& initial_dir) = 0;
+  // Something the user should know after a command that does not stop it (imaginary modes, a
+  // band narrower than the samples): shown where it needs no click to go away.
+  virtual void show_note(const std::string& text) = 0;
 };
 
 // Long work reports how far it got; the window layer shows a progress dialog with Cancel.

@@ -105,6 +105,11 @@ class TForm1::CommandDialogs : public Dialogs {
     progress_.resume();
     return path;
   }
+  // A note waits for nothing: it goes to the notes and to the resizable view's status bar.
+  void show_note(const std::string& text) override {
+    form_.dialogs_->show_note(text);
+    if (form_.form2_ != nullptr) form_.form2_->showNote(QString::fromStdString(text));
+  }
 
  private:
   void before() {
@@ -359,7 +364,12 @@ void TForm1::run_command(const std::function<void(CommandContext&)>& body) {
                      &PaintBox1->surface(),
                      form2_ ? &form2_->PaintBox1->surface() : nullptr,
                      progress_ ? progress_ : &qt_progress};
-  if (form2_) ctx.view_style = form2_->plotStyle();
+  if (form2_) {
+    ctx.view_style = form2_->plotStyle();
+    ctx.leave_out_imaginary = form2_->leaveOutImaginary();
+    ctx.how_to_leave_out_imaginary =
+        "the resizable view's Plot menu has \"Leave out imaginary modes\"";
+  }
 
   std::optional<std::string> failure;
   try {

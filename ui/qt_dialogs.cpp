@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/notes_window.h"
+
 namespace vibspec::ui {
 namespace {
 
@@ -56,6 +58,11 @@ std::optional<std::string> QtDialogs::open_file(const std::string& initial_dir) 
 
 std::optional<std::string> QtDialogs::save_file(const std::string& initial_dir) {
   return runFileDialog(true, initial_dir);
+}
+
+void QtDialogs::show_note(const std::string& text) {
+  if (notes_ == nullptr) notes_ = new NotesWindow(parent_);
+  notes_->addNote(QString::fromStdString(text));
 }
 
 }  // namespace vibspec::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 
 #include <memory>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "core/ports.h"
+#include "ui/notes_window.h"
 
 class QFileDialog;
 class QWidget;
@@ -23,18 +25,23 @@ QString fromLocalPath(const std::string& path);
 std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, bool save,
                                             const std::string& initial_dir);
 
-// Modal message boxes with one OK button, and the file dialogs above.
+// Modal message boxes with one OK button, the file dialogs above, and notes in a window of their
+// own that shows itself without taking the focus.
 class QtDialogs : public Dialogs {
  public:
   explicit QtDialogs(QWidget* parent) : parent_(parent) {}
   void show_message(const std::string& text) override;
   std::optional<std::string> open_file(const std::string& initial_dir) override;
   std::optional<std::string> save_file(const std::string& initial_dir) override;
+  void show_note(const std::string& text) override;
+  // The notes window, once a note has made it.
+  NotesWindow* notesWindow() const { return notes_; }
 
  private:
   std::optional<std::string> runFileDialog(bool save, const std::string& initial_dir);
 
   QWidget* parent_;
+  QPointer<NotesWindow> notes_;
 };
 
 }  // namespace vibspec::ui

@@ -27,6 +27,7 @@ constexpr int kClientHeight = 585;
 // Where the view's choices are remembered between runs.
 const char* const kAxesKey = "view/axes";
 const char* const kHighToLowKey = "view/high_to_low";
+const char* const kLeaveOutImaginaryKey = "spectrum/leave_out_imaginary";
 
 void writeAtomically(const std::string& path, const QByteArray& bytes) {
   AtomicFile file(path);
@@ -68,6 +69,17 @@ TForm2::TForm2(TForm1& form1, QWidget* parent) : QMainWindow(parent), form1_(for
   HighToLow1->setEnabled(Axes1->isChecked());
   connect(Axes1, &QAction::toggled, this, &TForm2::styleChanged);
   connect(HighToLow1, &QAction::toggled, this, &TForm2::styleChanged);
+  Plot1->addSeparator();
+  LeaveOutImaginary1 = Plot1->addAction(QStringLiteral("Leave out imaginary modes"));
+  LeaveOutImaginary1->setObjectName(QStringLiteral("LeaveOutImaginary1"));
+  LeaveOutImaginary1->setCheckable(true);
+  LeaveOutImaginary1->setToolTip(
+      QStringLiteral("Modes with a negative frequency (a transition state's) add no band to the "
+                     "spectra of the next import or Update"));
+  LeaveOutImaginary1->setChecked(
+      settings.value(QLatin1String(kLeaveOutImaginaryKey), false).toBool());
+  connect(LeaveOutImaginary1, &QAction::toggled, this,
+          [](bool on) { QSettings().setValue(QLatin1String(kLeaveOutImaginaryKey), on); });
 
   Picture1 = MainMenu1->addMenu(QStringLiteral("Picture"));
   Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -80,7 +92,7 @@ TForm2::TForm2(TForm1& form1, QWidget* parent) : QMainWindow(parent), form1_(for
   connect(SavePng1, &QAction::triggered, this, &TForm2::SavePng1Click);
   connect(SaveSvg1, &QAction::triggered, this, &TForm2::SaveSvg1Click);
   connect(Copy1, &QAction::triggered, this, &TForm2::Copy1Click);
-  for (QAction* action : {Axes1, HighToLow1, SavePng1, SaveSvg1, Copy1}) {
+  for (QAction* action : {Axes1, HighToLow1, LeaveOutImaginary1, SavePng1, SaveSvg1, Copy1}) {
     action->setMenuRole(QAction::NoRole);
   }
 
@@ -105,11 +117,17 @@ PlotStyle TForm2::plotStyle() const {
   return PlotStyle{Axes1->isChecked(), Axes1->isChecked() && HighToLow1->isChecked()};
 }
 
+bool TForm2::leaveOutImaginary() const { return LeaveOutImaginary1->isChecked(); }
+
+void TForm2::showNote(const QString& text) { StatusBar1->showMessage(text); }
+
 void TForm2::styleChanged() {
   HighToLow1->setEnabled(Axes1->isChecked());
   QSettings settings;
   settings.setValue(QLatin1String(kAxesKey), Axes1->isChecked());
   settings.setValue(QLatin1String(kHighToLowKey), HighToLow1->isChecked());
+  // The frame follows the item at once, not only at the next Redraw.
+  if (form1_.workspace().nspec > 0 && isVisible()) Redraw1Click();
 }
 
 void TForm2::showReadout(QPoint pixel) {

@@ -30,6 +30,10 @@ class TForm2 : public QMainWindow {
 
   // How the next drawing frames the picture: the "Axes" and "High to low wavenumber" items.
   PlotStyle plotStyle() const;
+  // The "Leave out imaginary modes" item: the spectra of the next import or Update.
+  bool leaveOutImaginary() const;
+  // Shows a command's note in the status bar until the mouse reads out a sample.
+  void showNote(const QString& text);
 
   void Redraw1Click();
   void SavePng1Click();
@@ -47,6 +51,7 @@ class TForm2 : public QMainWindow {
   QMenu* Plot1;
   QAction* Axes1;
   QAction* HighToLow1;
+  QAction* LeaveOutImaginary1;
   QMenu* Picture1;
   QAction* SavePng1;
   QAction* SaveSvg1;

@@ -26,6 +26,9 @@ struct SynthesisInput {
   // when the first ones cannot tell whether the synthesis fails. Otherwise out keeps the first
   // block of samples and a y range from them that is as empty (never) as the whole one.
   bool outcome_only = false;
+  // Modes with a negative frequency (imaginary modes) add no band, and the data range starts
+  // at the first mode that is not imaginary. The tables keep them.
+  bool leave_out_imaginary = false;
 };
 
 // New texts of Xmin and Xmax, written by the import variant only.

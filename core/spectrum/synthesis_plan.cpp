@@ -40,6 +40,21 @@ double cell_number(const TextGrid& grid, int table, int col, int row, char separ
   }
 }
 
+// The first row whose frequency is not negative, for a data range without the imaginary modes;
+// a cell that is no number ends the search there, so that its error is raised as usual. A table
+// of imaginary modes only keeps its first row.
+int first_real_mode(const TextGrid& grid, char separator) {
+  const int last = grid.row_count() - 1;
+  for (int r = 1; r <= last; ++r) {
+    try {
+      if (!(text_to_number(cell_text(grid, 1, r), separator) < 0)) return r;
+    } catch (const ConversionError&) {
+      return r;
+    }
+  }
+  return 1;
+}
+
 }  // namespace
 
 std::string row_name(int table, int row) {
@@ -55,10 +70,12 @@ SummationPlan plan_synthesis(const SynthesisInput& in, const Controls& controls)
   SummationPlan plan;
 
   // Data range: the first and the last mode row of each table, widened by a tenth at both ends.
-  double dxmin = cell_number(table1, 1, 1, 1, sep);
+  const int first1 = in.leave_out_imaginary ? first_real_mode(table1, sep) : 1;
+  double dxmin = cell_number(table1, 1, 1, first1, sep);
   double dxmax = cell_number(table1, 1, 1, table1.row_count() - 1, sep);
   if (two) {
-    const double first = cell_number(table2, 2, 1, 1, sep);
+    const int first2 = in.leave_out_imaginary ? first_real_mode(table2, sep) : 1;
+    const double first = cell_number(table2, 2, 1, first2, sep);
     if (first < dxmin) dxmin = first;
     const double last = cell_number(table2, 2, 1, table2.row_count() - 1, sep);
     if (last > dxmax) dxmax = last;
@@ -135,6 +152,9 @@ SummationPlan plan_synthesis(const SynthesisInput& in, const Controls& controls)
         pending.error = std::current_exception();
         return false;
       }
+      // An imaginary mode (a transition state's reaction coordinate) is printed as a negative
+      // frequency; left out, it adds nothing to the spectrum.
+      if (in.leave_out_imaginary && band.pkpos < 0) continue;
       if (!plan.shape) {
         // The line shape's first evaluation: widths, exponent and selector, in that order.
         plan.params = line_shape_params(controls, sep);
@@ -172,7 +192,7 @@ SummationPlan plan_synthesis(const SynthesisInput& in, const Controls& controls)
       bound += std::fabs(static_cast<long double>(band.inten)) * shape.peak_bound();
       if (!(bound < kSafeMagnitude)) unsafe = true;
       bands.push_back(band);
-      if (table == 2 && r == 1) {
+      if (table == 2 && bands.size() == 1) {
         // Edit1 and Edit2 are read at the first sample of the first band of spectrum 2, as the
         // extended factors of the difference.
         try {

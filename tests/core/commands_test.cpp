@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/read/num_text.h"
 #include "tests/fakes/fake_dialogs.h"
+#include "tests/fakes/output_generator.h"
 #include "tests/fakes/recording_surface.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/fakes/test_data.h"
@@ -171,6 +172,104 @@ TEST(RedrawCommand, NarrowedRangeKeepsTheGrid) {
   EXPECT_THROW(redraw_command(s.ctx), ConversionError);
   EXPECT_EQ(s.ws.spectra.gxmin, before.gxmin);
   EXPECT_EQ(s.ws.spectra.y3_calc, before.y3_calc);
+}
+
+TEST(RedrawCommand, XminAboveXmaxIsRefusedAndChangesNothing) {
+  Session s;
+  s.import(kIr, kIr7);
+  const Spectra before = s.ws.spectra;
+  s.main.calls.clear();
+  s.dialogs.messages.clear();
+  s.controls.Xmin = "3000";
+  s.controls.Xmax = "1000";
+  try {
+    redraw_command(s.ctx);
+    FAIL() << "no error";
+  } catch (const FloatError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "The plot range is reversed: Xmin (3000) is above Xmax (1000); type the lower "
+              "wavenumber into Xmin (the resizable view's Plot menu has \"High to low "
+              "wavenumber\")");
+  }
+  EXPECT_TRUE(s.main.calls.empty());
+  EXPECT_TRUE(s.dialogs.messages.empty());  // no "Task Completed!"
+  EXPECT_EQ(s.ws.spectra.gxmin, before.gxmin);
+  EXPECT_EQ(s.ws.spectra.gymax, before.gymax);
+}
+
+TEST(SpectrumNotes, ImaginaryModesAreNamedAndLeftOutOnlyWhenChosen) {
+  Session s;
+  s.import(kIr, kIr3);
+  ASSERT_EQ(s.dialogs.notes.size(), 1u);
+  EXPECT_EQ(s.dialogs.notes[0],
+            kIr3 +
+                ": 1 imaginary mode (-1134.5432 cm-1); it is drawn as a band at negative "
+                "wavenumber");
+  EXPECT_LT(s.ws.spectra.dxmin, -1134.5432);
+
+  // Left out: the table keeps the mode, and the spectrum is exactly that of the same output
+  // whose imaginary mode adds nothing (a mode of no intensity at the first real frequency).
+  Session left_out;
+  left_out.ctx.leave_out_imaginary = true;
+  left_out.ctx.how_to_leave_out_imaginary = "never said when they are left out";
+  const std::string ts =
+      left_out.dir.write("ts.out", testing::three_modes({"-500.0000", "1000.0000", "2000.0000"},
+                                                        {"50.0000", "10.0000", "20.0000"}));
+  left_out.import(kIr, ts);
+  EXPECT_EQ(left_out.ws.StringGrid1.cell(1, 1), "-500.0000");
+  EXPECT_EQ(left_out.dialogs.notes,
+            std::vector<std::string>{ts + ": 1 imaginary mode (-500.0000 cm-1); it is left out of "
+                                          "the spectrum"});
+  Session silent;
+  const std::string zero =
+      silent.dir.write("zero.out", testing::three_modes({"1000.0000", "1000.0000", "2000.0000"},
+                                                        {"0.0000", "10.0000", "20.0000"}));
+  silent.import(kIr, zero);
+  EXPECT_TRUE(silent.dialogs.notes.empty());
+  EXPECT_EQ(left_out.ws.spectra.x_calc, silent.ws.spectra.x_calc);
+  EXPECT_EQ(left_out.ws.spectra.y_calc, silent.ws.spectra.y_calc);
+  EXPECT_EQ(left_out.controls.Xmin, silent.controls.Xmin);
+
+  // As spectrum 2 as well: the difference is still formed.
+  left_out.import(kIr, ts);
+  silent.import(kIr, zero);
+  EXPECT_EQ(left_out.ws.spectra.y3_calc, silent.ws.spectra.y3_calc);
+  EXPECT_FALSE(left_out.ws.spectra.y3_calc.empty());
+}
+
+TEST(SpectrumNotes, ABandNarrowerThanTheSampleSpacingIsNoted) {
+  struct Case {
+    const char* shape;
+    const char* sigma;
+    const char* fwhm;
+    const char* gauss_percent;
+    const char* note;  // the start of the note; nullptr: none
+  };
+  // acetylene's grid: 20,000 intervals over 551.2987..3500.8434 widened, 0.1917... cm-1 apart.
+  const Case cases[] = {
+      {"0", "0.01", "1", "50", "The Gaussian width \xCF\x83 = 0.01 cm-1 is below the sample"},
+      {"1", "0.01", "0.05", "50", "The Lorentzian width (FWHM) = 0.05 cm-1 is below the sample"},
+      {"1", "0.01", "1", "50", nullptr},               // the Gaussian is not in use
+      {"2", "0.01", "1", "0", nullptr},                // nor at a share of 0 %
+      {"2", "0.01", "1", "30", "The Gaussian width"},  // but at 30 %
+      {"0", "0.2", "1", "50", nullptr},                // one spacing or more
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.shape) + " " + c.sigma + " " + c.fwhm + " " + c.gauss_percent);
+    Session s;
+    s.controls.function_selection.text = c.shape;
+    s.controls.broadening_factor = c.sigma;
+    s.controls.broadening_lztn = c.fwhm;
+    s.controls.SpinEdit3.text = c.gauss_percent;
+    s.controls.SpinEdit4.text = std::to_string(100 - std::stoi(c.gauss_percent));
+    s.import(kIr, kIr7);
+    if (c.note == nullptr) {
+      EXPECT_TRUE(s.dialogs.notes.empty());
+    } else {
+      ASSERT_EQ(s.dialogs.notes.size(), 1u);
+      EXPECT_EQ(s.dialogs.notes[0].rfind(c.note, 0), 0u) << s.dialogs.notes[0];
+    }
+  }
 }
 
 TEST(ResetAll, EmptiesSlotsTablesAndSamplesAndClearsTheMainPlotOnly) {

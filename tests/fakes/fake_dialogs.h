@@ -9,7 +9,7 @@
 
 namespace vibspec::testing {
 
-// Answers the file dialogs from queues and records every message and initial directory.
+// Answers the file dialogs from queues and records every message, note and initial directory.
 class FakeDialogs : public Dialogs {
  public:
   void show_message(const std::string& text) override { messages.push_back(text); }
@@ -21,10 +21,12 @@ class FakeDialogs : public Dialogs {
     initial_dirs.push_back(initial_dir);
     return next(save_answers);
   }
+  void show_note(const std::string& text) override { notes.push_back(text); }
 
   std::deque<std::optional<std::string>> open_answers;
   std::deque<std::optional<std::string>> save_answers;
   std::vector<std::string> messages;
+  std::vector<std::string> notes;
   std::vector<std::string> initial_dirs;
 
  private:

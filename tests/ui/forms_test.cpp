@@ -317,7 +317,14 @@ void FormsTest::menus() {
   QCOMPARE(view[0]->text(), QStringLiteral("Redraw"));
   QVERIFY(!view[0]->menu());
   QCOMPARE(view[1]->menu(), w.form2->Plot1);
-  QCOMPARE(w.form2->Plot1->actions(), (QList<QAction*>{w.form2->Axes1, w.form2->HighToLow1}));
+  const QList<QAction*> plot = w.form2->Plot1->actions();
+  QCOMPARE(plot.size(), 4);
+  QCOMPARE(plot[0], w.form2->Axes1);
+  QCOMPARE(plot[1], w.form2->HighToLow1);
+  QVERIFY(plot[2]->isSeparator());
+  QCOMPARE(plot[3], w.form2->LeaveOutImaginary1);
+  QCOMPARE(w.form2->LeaveOutImaginary1->text(), QStringLiteral("Leave out imaginary modes"));
+  QVERIFY(!w.form2->LeaveOutImaginary1->isChecked());  // off at first start: bands as printed
   QVERIFY(!w.form2->Axes1->isChecked());  // off at first start
   QVERIFY(!w.form2->HighToLow1->isEnabled());
   QCOMPARE(w.form2->HighToLow1->text(), QStringLiteral("High to low wavenumber"));

@@ -14,6 +14,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTableView>
 
 #include <unistd.h>
@@ -42,6 +43,7 @@ class SessionTest : public QObject {
   void readingShowsProgressOfTheBytesAndCancels();
   void saveRefusesToReplaceAnImportedOutput();
   void savedReportOfRealOutputsIsAsLongAsTheReference();
+  void importNotesReachTheViewAndTheImaginaryChoiceIsRemembered();
 };
 
 namespace {
@@ -445,6 +447,33 @@ void SessionTest::savedReportOfRealOutputsIsAsLongAsTheReference() {
   QCOMPARE(messages(w), (QStringList{kDone, kDone}));
   QCOMPARE(lineCount(QString::fromStdString(report)),
            lineCount(kTestdata + QStringLiteral("/expected/report.dvb_ir.g09+g16.default.txt")));
+}
+
+void SessionTest::importNotesReachTheViewAndTheImaginaryChoiceIsRemembered() {
+  const std::string ts = vibspec::testing::fixture("hcn_ts.out");
+  {
+    Windows w;
+    importIr(w, ts);
+    QCOMPARE(messages(w), QStringList{kDone});  // the note needs no click
+    QCOMPARE(w.dialogs.notes.size(), std::size_t{1});
+    QVERIFY(w.form2->StatusBar1->currentMessage().contains(
+        QStringLiteral("1 imaginary mode (-1134.5432 cm-1); it is drawn as a band")));
+    QVERIFY(w.form2->StatusBar1->currentMessage().contains(
+        QStringLiteral("\"Leave out imaginary modes\"")));
+    w.form2->LeaveOutImaginary1->trigger();
+    w.form1.Button1->click();  // Update
+    QVERIFY(w.ws.spectra.dxmin > 0);
+  }
+  // The next start keeps the choice: the import leaves the mode out at once.
+  Windows w;
+  QVERIFY(w.form2->LeaveOutImaginary1->isChecked() == false);  // each fixture starts afresh
+  w.form2->LeaveOutImaginary1->setChecked(true);
+  const auto form2 = std::make_unique<vibspec::ui::TForm2>(w.form1);
+  QVERIFY(form2->LeaveOutImaginary1->isChecked());
+  importIr(w, ts);
+  QVERIFY(QString::fromStdString(w.dialogs.notes.at(0))
+              .endsWith(QStringLiteral("it is left out of the spectrum")));
+  QVERIFY(w.ws.spectra.dxmin > 0);
 }
 
 QTEST_MAIN(SessionTest)
