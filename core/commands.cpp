@@ -184,6 +184,7 @@ void import_command(CommandContext& ctx, ImportKind kind) {
   ws.origin[static_cast<std::size_t>(slot)] = std::move(table.origin);
   ctx.controls.Xmin = std::move(texts.Xmin);
   ctx.controls.Xmax = std::move(texts.Xmax);
+  ws.import_range = {ctx.controls.Xmin, ctx.controls.Xmax};
 
   const TextGrid& read_table = slot == 1 ? ws.StringGrid1 : ws.StringGrid2;
   if (auto note = imaginary_modes_note(path, read_table, ctx.leave_out_imaginary,
@@ -196,7 +197,9 @@ void import_command(CommandContext& ctx, ImportKind kind) {
   ctx.dialogs.show_message(kTaskCompleted);
 }
 
-void redraw_command(CommandContext& ctx) {
+namespace {
+
+void redraw(CommandContext& ctx, bool say_done) {
   Workspace& ws = ctx.ws;
   // Without data there is nothing to update: said as Save says it, not as an empty cell.
   if (ws.nspec == 0) {
@@ -216,7 +219,25 @@ void redraw_command(CommandContext& ctx) {
   if (auto note = sampling_note(ws.spectra, ctx.controls, ws.separator)) {
     ctx.dialogs.show_note(*note);
   }
-  ctx.dialogs.show_message(kTaskCompleted);
+  if (say_done) ctx.dialogs.show_message(kTaskCompleted);
+}
+
+}  // namespace
+
+void redraw_command(CommandContext& ctx) { redraw(ctx, true); }
+
+void zoom_command(CommandContext& ctx, const std::string& xmin, const std::string& xmax) {
+  ctx.controls.Xmin = xmin;
+  ctx.controls.Xmax = xmax;
+  redraw(ctx, false);
+}
+
+void full_range_command(CommandContext& ctx) {
+  if (ctx.ws.nspec > 0) {
+    ctx.controls.Xmin = ctx.ws.import_range[0];
+    ctx.controls.Xmax = ctx.ws.import_range[1];
+  }
+  redraw(ctx, false);
 }
 
 void view_redraw_command(CommandContext& ctx) {
@@ -239,6 +260,8 @@ void reset_all_command(CommandContext& ctx) {
   for (auto* samples : {&ws.spectra.y_calc, &ws.spectra.y2_calc, &ws.spectra.y3_calc}) {
     std::fill(samples->begin(), samples->end(), 0.0);
   }
+  // The view keeps no traces, legend or read-out of data that are gone.
+  if (ctx.view_surface != nullptr) clear_plot(*ctx.view_surface, ws.spectra);
   if (ctx.main_surface != nullptr) {
     const PlotMap map = clear_plot(*ctx.main_surface, ws.spectra);
     ws.gwidth = map.gwidth;

@@ -38,10 +38,16 @@ void import_command(CommandContext& ctx, ImportKind kind);
 // "Redraw" and both "Update" buttons: synthesis over the typed Xmin..Xmax, drawing, message.
 void redraw_command(CommandContext& ctx);
 
+// A drag over a plot and its "Full range": Xmin and Xmax become xmin and xmax (the range the
+// latest import showed), then the redraw runs without "Task Completed!", since the user sees
+// the new plot at once.
+void zoom_command(CommandContext& ctx, const std::string& xmin, const std::string& xmax);
+void full_range_command(CommandContext& ctx);
+
 // The resizable view's "Redraw": a pause of 100 ms, then the stored plot on the view, clipped.
 void view_redraw_command(CommandContext& ctx);
 
-// "Reset All": empty slots, tables and samples, clear the main plot.
+// "Reset All": empty slots, tables and samples, clear the main plot and the view.
 void reset_all_command(CommandContext& ctx);
 
 // "Save Calculated Spectra".

@@ -51,9 +51,10 @@ struct Workspace {
   std::int32_t vib_type = kIr;  // import kind of the first spectrum
   TextGrid StringGrid1{5};
   TextGrid StringGrid2{5};
-  std::array<TableOrigin, 3> origin;    // [slot] of StringGrid1 and StringGrid2
-  char separator = '.';                 // the locale's decimal separator
-  bool dirinfo_write_reported = false;  // a failing directory memory is said once per run
+  std::array<TableOrigin, 3> origin;        // [slot] of StringGrid1 and StringGrid2
+  std::array<std::string, 2> import_range;  // Xmin and Xmax as the latest import wrote them
+  char separator = '.';                     // the locale's decimal separator
+  bool dirinfo_write_reported = false;      // a failing directory memory is said once per run
 };
 
 // Sets dirinfo0 to the current directory and reads the first line of "dirinfo" there. A missing,

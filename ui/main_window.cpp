@@ -417,19 +417,11 @@ void TForm1::zoomTo(const PlotView& view, const PlotStyle& style, int from_colum
   const PlotArea area = plot_area(view.surface(), ws_.spectra, style, ws_.separator);
   const auto range = zoom_range(ws_.spectra, area, from_column, to_column, ws_.separator);
   if (!range) return;
-  Xmin->setText(QString::fromStdString(range->first));
-  Xmax->setText(QString::fromStdString(range->second));
-  Button1->click();
+  run_command([&range](CommandContext& ctx) { zoom_command(ctx, range->first, range->second); });
 }
 
 void TForm1::fullRangeClick() {
-  if (command_running_) return;
-  const std::vector<double>& x = ws_.spectra.x_calc;
-  if (ws_.nspec > 0 && !x.empty()) {
-    Xmin->setText(QString::fromStdString(number_to_text(x.front(), ws_.separator)));
-    Xmax->setText(QString::fromStdString(number_to_text(x.back(), ws_.separator)));
-  }
-  redraw->click();
+  run_command([](CommandContext& ctx) { full_range_command(ctx); });
 }
 
 void TForm1::closeAll() {

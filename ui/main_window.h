@@ -60,9 +60,11 @@ class TForm1 : public QMainWindow {
   void Button3Click();
   void Redraw2Click();
   // A drag over a plot from one image column to another: Xmin and Xmax become the band's ends
-  // and Update runs. view is the plot dragged on, drawn in the given style.
+  // and the plot is redrawn without "Task Completed!". view is the plot dragged on, drawn in the
+  // given style.
   void zoomTo(const PlotView& view, const PlotStyle& style, int from_column, int to_column);
-  // "Full range" on a plot: Xmin and Xmax become the ends of the sample grid, then Redraw runs.
+  // "Full range" on a plot: Xmin and Xmax become the range the latest import showed, and the
+  // plot is redrawn without "Task Completed!".
   void fullRangeClick();
   // Change handlers of the spin controls.
   void SpinEdit1Change();

@@ -272,7 +272,7 @@ TEST(SpectrumNotes, ABandNarrowerThanTheSampleSpacingIsNoted) {
   }
 }
 
-TEST(ResetAll, EmptiesSlotsTablesAndSamplesAndClearsTheMainPlotOnly) {
+TEST(ResetAll, EmptiesSlotsTablesAndSamplesAndClearsBothPlots) {
   Session s;
   s.import(kIr, kIr7);
   s.import(kIr, kIr3);  // 3 modes into slot 2
@@ -289,7 +289,8 @@ TEST(ResetAll, EmptiesSlotsTablesAndSamplesAndClearsTheMainPlotOnly) {
   EXPECT_EQ(s.ws.spectra.x_calc, x);
   for (double v : s.ws.spectra.y3_calc) ASSERT_EQ(v, 0.0);
   EXPECT_FALSE(s.main.calls.empty());
-  EXPECT_TRUE(s.view.calls.empty());
+  EXPECT_FALSE(s.view.calls.empty());  // no traces or legend of the old data stay in the view
+  EXPECT_EQ(s.ws.gwidth, 697);         // the main plot's, as before the view was cleared
   EXPECT_EQ(s.ws.FileDum[2], kIr3);
 
   // Now either kind is accepted into slot 1; a Redraw says there is nothing to update.

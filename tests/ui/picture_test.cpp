@@ -226,23 +226,25 @@ void PictureTest::dragSetsTheRangeAndRunsUpdate() {
   QTest::mouseRelease(plot, Qt::LeftButton, {}, QPoint(300, 60));
   QCOMPARE(t.w.form1.Xmin->text().toStdString(), expected->first);
   QCOMPARE(t.w.form1.Xmax->text().toStdString(), expected->second);
-  QCOMPARE(t.w.dialogs.messages, std::vector<std::string>{"Task Completed!"});
+  QVERIFY(t.w.dialogs.messages.empty());  // the new plot says it; no box to click away
   QCOMPARE(ws.spectra.gxmin, vibspec::text_to_number(expected->first, '.'));
   QCOMPARE(ws.spectra.gxmax, vibspec::text_to_number(expected->second, '.'));
   QVERIFY(ws.spectra.gxmin > before.gxmin && ws.spectra.gxmax < before.gxmax);
 
-  // The same on the framed view, then "Full range" brings the whole grid back.
+  // The same on the framed view, then "Full range" brings back the range the import showed.
   t.w.form2->Axes1->setChecked(true);
   t.w.form2->Redraw1->trigger();
   const double zoomed = ws.spectra.gxmax - ws.spectra.gxmin;
   QWidget* view = t.w.form2->PaintBox1;
   QTest::mousePress(view, Qt::LeftButton, {}, QPoint(400, 100));
   QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(600, 100));
-  QCOMPARE(t.w.dialogs.messages.size(), std::size_t{2});
+  QVERIFY(t.w.dialogs.messages.empty());
   QVERIFY(ws.spectra.gxmax - ws.spectra.gxmin < zoomed / 2);
   t.w.form1.fullRangeClick();
-  QCOMPARE(ws.spectra.gxmin, ws.spectra.x_calc.front());
-  QCOMPARE(ws.spectra.gxmax, ws.spectra.x_calc.back());
+  QVERIFY(t.w.dialogs.messages.empty());
+  QCOMPARE(ws.spectra.gxmin, before.gxmin);
+  QCOMPARE(ws.spectra.gxmax, before.gxmax);
+  QCOMPARE(t.w.form1.Xmin->text().toStdString(), ws.import_range[0]);
 }
 
 void PictureTest::shortOrCancelledDragDoesNothing() {

@@ -204,7 +204,7 @@ void SessionTest::wholeSession() {
   QCOMPARE(shownTable(w.form1.StringGrid2), expectedTable("hcn_ts.out.ir.tsv"));
 
   // Reset All: both tables emptied (table 1 sized to the last import's modes), the main plot
-  // white, the view untouched, no message.
+  // and the view white, no message.
   const QImage view_before_reset = w.form2->PaintBox1->surface().image();
   const std::size_t messages_before_reset = w.dialogs.messages.size();
   QTest::mouseClick(w.form1.Button3, Qt::LeftButton);
@@ -213,8 +213,10 @@ void SessionTest::wholeSession() {
   QCOMPARE(shownTable(w.form1.StringGrid2), emptyTable(4));
   const QImage& main_plot = w.form1.PaintBox1->surface().image();
   QCOMPARE(countPixels(main_plot, Qt::white), main_plot.width() * main_plot.height());
-  QCOMPARE(w.form2->PaintBox1->surface().image(), view_before_reset);
   QVERIFY(view_before_reset != blank_view);
+  const QImage& view_after_reset = w.form2->PaintBox1->surface().image();
+  QCOMPARE(countPixels(view_after_reset, Qt::white),
+           view_after_reset.width() * view_after_reset.height());
   QCOMPARE(w.form1.Xmin->text(), xmin);
 
   // After Reset All a Raman import is accepted into the first slot.
