@@ -65,6 +65,11 @@ class Dialogs {
   virtual std::optional<std::string> open_file(const std::string& initial_dir) = 0;
   // The save dialog starting in initial_dir; nullopt when the user cancels.
   virtual std::optional<std::string> save_file(const std::string& initial_dir) = 0;
+  // The save dialog for files other than the report (the view's pictures), which asks before
+  // an existing file is replaced; nullopt when the user cancels or declines.
+  virtual std::optional<std::string> save_file_asking(const std::string& initial_dir) {
+    return save_file(initial_dir);
+  }
 };
 
 // Long work reports how far it got; the window layer shows a progress dialog with Cancel.

@@ -105,6 +105,12 @@ class TForm1::CommandDialogs : public Dialogs {
     progress_.resume();
     return path;
   }
+  std::optional<std::string> save_file_asking(const std::string& initial_dir) override {
+    before();
+    auto path = form_.dialogs_->save_file_asking(initial_dir);
+    progress_.resume();
+    return path;
+  }
 
  private:
   void before() {
@@ -377,6 +383,8 @@ void TForm1::run_command(const std::function<void(CommandContext&)>& body) {
   showResults(controls);
   if (failure) dialogs_->show_message(*failure);
 }
+
+void TForm1::runViewCommand(const std::function<void(CommandContext&)>& body) { run_command(body); }
 
 void TForm1::OpenGaussianVibrationIRonly1Click() {
   run_command([](CommandContext& ctx) { import_command(ctx, kIr); });

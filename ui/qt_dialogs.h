@@ -18,10 +18,12 @@ std::string toLocalPath(const QString& path);
 QString fromLocalPath(const std::string& path);
 
 // The open (save == false) or save dialog as the commands use it: the platform's dialog, no
-// title of its own, no filter, no default extension, no question before an existing file is
-// replaced, starting in initial_dir.
+// title of its own, no filter, no default extension, starting in initial_dir. The report's save
+// dialog asks nothing before an existing file is replaced; ask_before_replacing makes the
+// dialog ask, as Qt's dialogs do by default (the view's pictures).
 std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, bool save,
-                                            const std::string& initial_dir);
+                                            const std::string& initial_dir,
+                                            bool ask_before_replacing = false);
 
 // Modal message boxes with one OK button, and the file dialogs above.
 class QtDialogs : public Dialogs {
@@ -30,9 +32,11 @@ class QtDialogs : public Dialogs {
   void show_message(const std::string& text) override;
   std::optional<std::string> open_file(const std::string& initial_dir) override;
   std::optional<std::string> save_file(const std::string& initial_dir) override;
+  std::optional<std::string> save_file_asking(const std::string& initial_dir) override;
 
  private:
-  std::optional<std::string> runFileDialog(bool save, const std::string& initial_dir);
+  std::optional<std::string> runFileDialog(bool save, const std::string& initial_dir,
+                                           bool ask_before_replacing = false);
 
   QWidget* parent_;
 };
