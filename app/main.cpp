@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/save/save_door.h"
 #include "core/workspace.h"
 #include "ui/info_window.h"
 #include "ui/main_window.h"
@@ -27,6 +28,8 @@ char decimalSeparator(const QLocale& locale) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // A descriptor 0-2 that the caller closed must not become the number of a saved file.
+  vibspec::prepare_standard_descriptors();
   // The workspace comes first: the start-up directory and the remembered data directory are
   // known before any window exists. This never fails: a directory memory that cannot be used
   // comes back as a note for the user.

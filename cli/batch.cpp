@@ -1,16 +1,12 @@
 #include "cli/batch.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
-#include <filesystem>
 #include <iostream>
 #include <optional>
 
@@ -24,6 +20,7 @@
 #include "core/read/freq_reader.h"
 #include "core/save/atomic_file.h"
 #include "core/save/report.h"
+#include "core/save/save_door.h"
 
 namespace vibspec {
 namespace {
@@ -60,55 +57,8 @@ int run_table(const Options& o, std::ostream& out, TerminalProgress* progress) {
   const FrequencyTable table = read_frequency_output(o.files[0], *o.kind, 1 << 20, progress);
   std::string text;
   write_tsv(table.grid, "\n", [&text](std::string_view bytes) { text += bytes; });
-  out << text;
+  write_checked(out, text, "the table");
   return 0;
-}
-
-// The folder for temporary files (TMPDIR or /tmp); a TMPDIR that names no folder is an error
-// that says so instead of a thrown filesystem_error.
-std::filesystem::path temporary_folder() {
-  std::error_code ec;
-  std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
-  if (ec) {
-    const char* tmpdir = std::getenv("TMPDIR");
-    throw IoError("no folder for temporary files (" +
-                  (tmpdir ? "TMPDIR='" + std::string(tmpdir) + "'" : std::string("/tmp")) + ": " +
-                  ec.message() + "); -o OUT writes the report to a file");
-  }
-  return folder;
-}
-
-// A file without a name in the temporary directory: the report for standard output is written
-// there first, so that a failure prints no partial report and an interruption leaves nothing.
-int anonymous_temporary() {
-  const std::string directory = temporary_folder().string();
-#ifdef O_TMPFILE
-  const int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) return fd;
-#endif
-  std::string name = directory + "/vibspec-report-XXXXXX";
-  const int named = ::mkstemp(name.data());
-  if (named < 0) {
-    throw IoError("cannot create a temporary file for the report in " + directory + ": " +
-                  std::strerror(errno) + "; -o OUT writes the report to a file");
-  }
-  ::unlink(name.c_str());
-  return named;
-}
-
-void copy_to(int fd, std::ostream& out) {
-  std::vector<char> buffer(1 << 20);
-  off_t offset = 0;
-  for (;;) {
-    const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw IoError(std::string("cannot read the report back: ") + std::strerror(errno));
-    if (n == 0) break;
-    out.write(buffer.data(), n);
-    offset += n;
-  }
-  out.flush();
-  if (!out) throw IoError("cannot write the report to standard output");
 }
 
 int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProgress* progress,
@@ -149,47 +99,20 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
                  plot_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, o.controls, ws.separator));
   };
   if (o.png) draw_view(*ctx.view_surface);
-  // Every target is checked and written before any of them is put in place, so a command that
-  // fails changes no file.
-  const std::vector<std::string> inputs = imported_files(ws);
-  std::optional<AtomicFile> report;
-  std::optional<AtomicFile> picture;
-  std::optional<AtomicFile> vector_picture;
-  int stdout_copy = -1;
-  struct Close {
-    int& fd;
-    ~Close() {
-      if (fd >= 0) ::close(fd);
-    }
-  } close_copy{stdout_copy};
+  // The door checks every target before anything is written, and puts the files in place only
+  // when all of them are complete and the copy for standard output has gone out.
+  SaveDoor door(imported_files(ws));
+  AtomicFile* report = nullptr;
   if (o.command == "report") {
     check_report(ws, o.controls);
-    if (!o.out || *o.out == "-") {
-      stdout_copy = anonymous_temporary();
-      report.emplace(::dup(stdout_copy), "standard output");
-    } else {
-      refuse_imported_target(*o.out, inputs);
-      report.emplace(*o.out);
-    }
+    report = !o.out || *o.out == "-" ? &door.open_copy_to(out, "the report") : &door.open(*o.out);
   }
-  if (o.png) {
-    refuse_imported_target(*o.png, inputs);
-    picture.emplace(*o.png);
-  }
-  if (o.svg) {
-    refuse_imported_target(*o.svg, inputs);
-    vector_picture.emplace(*o.svg);
-  }
+  AtomicFile* picture = o.png ? &door.open(*o.png) : nullptr;
+  AtomicFile* vector_picture = o.svg ? &door.open(*o.svg) : nullptr;
   if (report) write_report_to(*report, ws, o.controls, progress);
   if (picture) view->write(*picture);
   if (vector_picture) view->write_svg(*vector_picture, draw_view);
-  for (auto* file : {&report, &picture, &vector_picture}) {
-    if (*file) (*file)->finish();
-  }
-  for (auto* file : {&report, &picture, &vector_picture}) {
-    if (*file) (*file)->publish();
-  }
-  if (stdout_copy >= 0) copy_to(stdout_copy, out);
+  door.commit();
   return 0;
 }
 

@@ -7,8 +7,10 @@
 
 #include "cli/batch.h"
 #include "cli/picture_program.h"
+#include "core/save/save_door.h"
 
 int main(int argc, char** argv) {
+  vibspec::prepare_standard_descriptors();
   std::vector<std::string> args(argv + 1, argv + argc);
   return vibspec::run_batch(args, std::cout, std::cerr,
                             [&](int, int) -> std::unique_ptr<vibspec::PictureFile> {

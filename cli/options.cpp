@@ -156,6 +156,9 @@ Options parse_options(const std::vector<std::string>& args) {
   }
   if (o.xmin.has_value() != o.xmax.has_value()) throw Usage("--xmin and --xmax go together");
   if (o.command == "plot" && !o.png && !o.svg) throw Usage("plot needs --png FILE or --svg FILE");
+  for (const auto* target : {&o.out, &o.png, &o.svg}) {
+    if (*target && (*target)->empty()) throw Usage("a file name to write may not be empty");
+  }
   if (o.out && o.png && *o.out == *o.png) throw Usage("-o and --png name the same file");
   if (o.out && o.svg && *o.out == *o.svg) throw Usage("-o and --svg name the same file");
   if (o.png && o.svg && *o.png == *o.svg) throw Usage("--png and --svg name the same file");

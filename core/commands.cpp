@@ -13,6 +13,7 @@
 #include "core/read/freq_reader.h"
 #include "core/read/num_text.h"
 #include "core/save/report.h"
+#include "core/save/save_door.h"
 #include "core/spectrum/spectrum_notes.h"
 #include "core/spectrum/synthesis.h"
 
@@ -279,6 +280,16 @@ void save_command(CommandContext& ctx) {
   if (!chosen) return;
   if (ctx.remember_directories) remember_directory(ws, *chosen, ctx.dialogs);
   write_report(*chosen, ws, ctx.controls, ctx.progress);
+}
+
+void save_picture_command(CommandContext& ctx, const std::function<void(AtomicFile&)>& write) {
+  Workspace& ws = ctx.ws;
+  const std::optional<std::string> chosen = ctx.dialogs.save_file_asking(initial_directory(ws));
+  if (!chosen) return;
+  if (ctx.remember_directories) remember_directory(ws, *chosen, ctx.dialogs);
+  SaveDoor door(imported_files(ws));
+  write(door.open(*chosen));
+  door.commit();
 }
 
 }  // namespace vibspec

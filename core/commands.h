@@ -1,11 +1,15 @@
 #pragma once
 
+#include <functional>
+
 #include "core/controls.h"
 #include "core/picture/axes.h"
 #include "core/ports.h"
 #include "core/workspace.h"
 
 namespace vibspec {
+
+class AtomicFile;
 
 // What a command works on: the shared state, the main window's controls, the user's dialogs
 // and the two plot surfaces (the main window's and the resizable view's; either may be absent).
@@ -52,5 +56,10 @@ void reset_all_command(CommandContext& ctx);
 
 // "Save Calculated Spectra".
 void save_command(CommandContext& ctx);
+
+// The view's "Save PNG..." and "Save SVG...": the save dialog that asks before replacing a file,
+// the directory memory as for the report, then write puts the picture into the file that the
+// save door opened; an imported output is refused as the report's save refuses it.
+void save_picture_command(CommandContext& ctx, const std::function<void(AtomicFile&)>& write);
 
 }  // namespace vibspec

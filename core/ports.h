@@ -68,6 +68,11 @@ class Dialogs {
   // Something the user should know after a command that does not stop it (imaginary modes, a
   // band narrower than the samples): shown where it needs no click to go away.
   virtual void show_note(const std::string& text) = 0;
+  // The save dialog for files other than the report (the view's pictures), which asks before
+  // an existing file is replaced; nullopt when the user cancels or declines.
+  virtual std::optional<std::string> save_file_asking(const std::string& initial_dir) {
+    return save_file(initial_dir);
+  }
 };
 
 // Long work reports how far it got; the window layer shows a progress dialog with Cancel.

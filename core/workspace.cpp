@@ -11,7 +11,7 @@
 
 #include "core/errors.h"
 #include "core/ports.h"
-#include "core/save/atomic_file.h"
+#include "core/save/save_door.h"
 
 namespace vibspec {
 namespace {
@@ -114,10 +114,11 @@ void remember_directory(Workspace& ws, const std::string& path, Dialogs& dialogs
   }
   try {
     if (ws.dirinfo0.empty()) throw IoError("the start-up directory is unknown");
-    AtomicFile file(ws.dirinfo0 + "/" + kMemoryFile);
+    SaveDoor door({ws.FileDum[0], ws.FileDum[1], ws.FileDum[2]});
+    AtomicFile& file = door.open(ws.dirinfo0 + "/" + kMemoryFile);
     file.write(ws.dirinfo);
     file.write("\r\n");
-    file.commit();
+    door.commit();
   } catch (const AppError& error) {
     // Remembering the directory is a convenience: say once that it fails, then carry on.
     if (!ws.dirinfo_write_reported) {

@@ -37,7 +37,8 @@ ImageSurface::ImageSurface(const ImageSurface& other)
       brush_(other.brush_),
       x_(other.x_),
       y_(other.y_),
-      font_(other.font_) {}
+      font_(other.font_),
+      blank_(other.blank_) {}
 
 ImageSurface& ImageSurface::operator=(const ImageSurface& other) {
   if (this == &other) return *this;
@@ -49,6 +50,7 @@ ImageSurface& ImageSurface::operator=(const ImageSurface& other) {
   x_ = other.x_;
   y_ = other.y_;
   font_ = other.font_;
+  blank_ = other.blank_;
   return *this;
 }
 
@@ -59,6 +61,7 @@ void ImageSurface::resize(int width, int height) {
   in_area_ = false;
   image_ = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
   image_.fill(background_);
+  blank_ = true;
 }
 
 void ImageSurface::end() const {
@@ -94,6 +97,7 @@ void ImageSurface::set_pen(Rgb colour) {
 }
 
 void ImageSurface::rectangle(int x1, int y1, int x2, int y2) {
+  blank_ = false;
   if (image_.isNull()) return;
   flush_lines();
   // Filled with the brush and outlined with the pen, corners in either order, as a canvas does.
@@ -115,6 +119,7 @@ void ImageSurface::move_to(int x, int y) {
 }
 
 void ImageSurface::line_to(int x, int y) {
+  blank_ = false;
   if (!image_.isNull()) {
     lines_.emplace_back(x_, y_, x, y);
     if (lines_.size() >= kBatch) flush_lines();
@@ -128,6 +133,7 @@ void ImageSurface::line_to(int x, int y) {
 namespace vibspec {
 
 void ImageSurface::text(int x, int y, std::string_view utf8, Align h, Align v, bool upright) {
+  blank_ = false;
   if (image_.isNull()) return;
   flush_lines();
   QPainter& p = painter();

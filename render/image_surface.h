@@ -33,6 +33,8 @@ class ImageSurface : public PlotSurface {
   void end() const;
   // The finished picture.
   const QImage& image() const;
+  // True while nothing has been drawn since the image was made or last resized.
+  bool blank() const { return blank_; }
 
   int width() const override { return image_.width(); }
   int height() const override { return image_.height(); }
@@ -71,6 +73,7 @@ class ImageSurface : public PlotSurface {
   QRect area_;
   bool area_mirrored_ = false;
   bool in_area_ = false;
+  bool blank_ = true;
 };
 
 }  // namespace vibspec

@@ -18,11 +18,4 @@ void write_svg(int width, int height, double text_scale,
   file.write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-void write_svg_file(const std::string& path, int width, int height, double text_scale,
-                    const std::function<void(PlotSurface&)>& draw) {
-  AtomicFile file(path);
-  write_svg(width, height, text_scale, draw, file);
-  file.commit();
-}
-
 }  // namespace vibspec

@@ -111,6 +111,13 @@ class TForm1::CommandDialogs : public Dialogs {
     if (form_.form2_ != nullptr) form_.form2_->showNote(QString::fromStdString(text));
   }
 
+  std::optional<std::string> save_file_asking(const std::string& initial_dir) override {
+    before();
+    auto path = form_.dialogs_->save_file_asking(initial_dir);
+    progress_.resume();
+    return path;
+  }
+
  private:
   void before() {
     progress_.pause();
@@ -387,6 +394,8 @@ void TForm1::run_command(const std::function<void(CommandContext&)>& body) {
   showResults(controls);
   if (failure) dialogs_->show_message(*failure);
 }
+
+void TForm1::runViewCommand(const std::function<void(CommandContext&)>& body) { run_command(body); }
 
 void TForm1::OpenGaussianVibrationIRonly1Click() {
   run_command([](CommandContext& ctx) { import_command(ctx, kIr); });

@@ -72,6 +72,9 @@ class TForm1 : public QMainWindow {
   void SpinEdit3Change();
   void SpinEdit4Change();
 
+  // Runs a command of the resizable view as the menu's commands run.
+  void runViewCommand(const std::function<void(CommandContext&)>& body);
+
   // Controls, by the names the chemistry code and the users' notes know them by.
   PlotView* PaintBox1;
   QLineEdit* Xmin;

@@ -35,17 +35,20 @@ void QtDialogs::show_message(const std::string& text) {
 }
 
 std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, bool save,
-                                            const std::string& initial_dir) {
+                                            const std::string& initial_dir,
+                                            bool ask_before_replacing) {
   auto dialog = std::make_unique<QFileDialog>(parent, QString(), fromLocalPath(initial_dir));
   dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+  dialog->setOption(QFileDialog::DontConfirmOverwrite, !ask_before_replacing);
   dialog->setWindowModality(Qt::ApplicationModal);
   return dialog;
 }
 
-std::optional<std::string> QtDialogs::runFileDialog(bool save, const std::string& initial_dir) {
-  const std::unique_ptr<QFileDialog> dialog = makeFileDialog(parent_, save, initial_dir);
+std::optional<std::string> QtDialogs::runFileDialog(bool save, const std::string& initial_dir,
+                                                    bool ask_before_replacing) {
+  const std::unique_ptr<QFileDialog> dialog =
+      makeFileDialog(parent_, save, initial_dir, ask_before_replacing);
   if (dialog->exec() != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = dialog->selectedFiles();
   if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
@@ -63,6 +66,10 @@ std::optional<std::string> QtDialogs::save_file(const std::string& initial_dir) 
 void QtDialogs::show_note(const std::string& text) {
   if (notes_ == nullptr) notes_ = new NotesWindow(parent_);
   notes_->addNote(QString::fromStdString(text));
+}
+
+std::optional<std::string> QtDialogs::save_file_asking(const std::string& initial_dir) {
+  return runFileDialog(true, initial_dir, true);
 }
 
 }  // namespace vibspec::ui

@@ -20,10 +20,12 @@ std::string toLocalPath(const QString& path);
 QString fromLocalPath(const std::string& path);
 
 // The open (save == false) or save dialog as the commands use it: the platform's dialog, no
-// title of its own, no filter, no default extension, no question before an existing file is
-// replaced, starting in initial_dir.
+// title of its own, no filter, no default extension, starting in initial_dir. The report's save
+// dialog asks nothing before an existing file is replaced; ask_before_replacing makes the
+// dialog ask, as Qt's dialogs do by default (the view's pictures).
 std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, bool save,
-                                            const std::string& initial_dir);
+                                            const std::string& initial_dir,
+                                            bool ask_before_replacing = false);
 
 // Modal message boxes with one OK button, the file dialogs above, and notes in a window of their
 // own that shows itself without taking the focus.
@@ -36,9 +38,11 @@ class QtDialogs : public Dialogs {
   void show_note(const std::string& text) override;
   // The notes window, once a note has made it.
   NotesWindow* notesWindow() const { return notes_; }
+  std::optional<std::string> save_file_asking(const std::string& initial_dir) override;
 
  private:
-  std::optional<std::string> runFileDialog(bool save, const std::string& initial_dir);
+  std::optional<std::string> runFileDialog(bool save, const std::string& initial_dir,
+                                           bool ask_before_replacing = false);
 
   QWidget* parent_;
   QPointer<NotesWindow> notes_;

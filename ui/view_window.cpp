@@ -1,6 +1,5 @@
 #include "ui/view_window.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QSettings>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -8,11 +7,11 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QStatusBar>
 
-#include <exception>
-
+#include "core/commands.h"
 #include "core/errors.h"
 #include "core/picture/readout.h"
 #include "core/save/atomic_file.h"
+#include "render/png_file.h"
 #include "render/svg_file.h"
 #include "ui/fonts.h"
 #include "ui/main_window.h"
@@ -28,12 +27,6 @@ constexpr int kClientHeight = 585;
 const char* const kAxesKey = "view/axes";
 const char* const kHighToLowKey = "view/high_to_low";
 const char* const kLeaveOutImaginaryKey = "spectrum/leave_out_imaginary";
-
-void writeAtomically(const std::string& path, const QByteArray& bytes) {
-  AtomicFile file(path);
-  file.write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-  file.commit();
-}
 
 }  // namespace
 
@@ -148,16 +141,6 @@ void TForm2::showReadout(QPoint pixel) {
 
 void TForm2::Redraw1Click() { form1_.Redraw2Click(); }
 
-void TForm2::writePng(const std::string& path) const {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!PaintBox1->surface().image().save(&buffer, "PNG")) {
-    throw IoError("cannot write " + path + ": the picture could not be encoded as PNG");
-  }
-  writeAtomically(path, bytes);
-}
-
 void TForm2::drawStored(PlotSurface& surface) const {
   const Workspace& ws = form1_.workspace();
   const Controls controls = form1_.controls();
@@ -170,28 +153,37 @@ void TForm2::drawStored(PlotSurface& surface) const {
   }
 }
 
-void TForm2::writeSvg(const std::string& path) const {
-  const ImageSurface& shown = PaintBox1->surface();
-  write_svg_file(path, shown.width(), shown.height(), PaintBox1->pixelRatio(),
-                 [this](PlotSurface& surface) { drawStored(surface); });
+void TForm2::showPicture() {
+  // A resize leaves the surface blank until the next Redraw; what is saved or copied is the plot
+  // at the size the window has now, drawn here and shown too.
+  if (!PaintBox1->surface().blank()) return;
+  drawStored(PaintBox1->surface());
+  PaintBox1->update();
 }
 
-void TForm2::savePicture(void (TForm2::*write)(const std::string&) const) {
-  const Workspace& ws = form1_.workspace();
-  Dialogs& dialogs = form1_.dialogs();
-  const auto path = dialogs.save_file(ws.dirinfo.empty() ? ws.dirinfo0 : ws.dirinfo);
-  if (!path) return;
-  try {
-    (this->*write)(*path);
-  } catch (const std::exception& e) {
-    dialogs.show_message(e.what());
-  }
+void TForm2::writePng(AtomicFile& file) const { write_png(PaintBox1->surface().image(), file); }
+
+void TForm2::writeSvg(AtomicFile& file) const {
+  const ImageSurface& shown = PaintBox1->surface();
+  write_svg(
+      shown.width(), shown.height(), PaintBox1->pixelRatio(),
+      [this](PlotSurface& surface) { drawStored(surface); }, file);
+}
+
+void TForm2::savePicture(void (TForm2::*write)(AtomicFile&) const) {
+  form1_.runViewCommand([this, write](CommandContext& ctx) {
+    showPicture();
+    save_picture_command(ctx, [this, write](AtomicFile& file) { (this->*write)(file); });
+  });
 }
 
 void TForm2::SavePng1Click() { savePicture(&TForm2::writePng); }
 
 void TForm2::SaveSvg1Click() { savePicture(&TForm2::writeSvg); }
 
-void TForm2::Copy1Click() { QGuiApplication::clipboard()->setImage(PaintBox1->surface().image()); }
+void TForm2::Copy1Click() {
+  showPicture();
+  QGuiApplication::clipboard()->setImage(PaintBox1->surface().image());
+}
 
 }  // namespace vibspec::ui

@@ -11,6 +11,10 @@ class QMenu;
 class QMenuBar;
 class QStatusBar;
 
+namespace vibspec {
+class AtomicFile;
+}
+
 namespace vibspec::ui {
 
 class PlotView;
@@ -40,10 +44,9 @@ class TForm2 : public QMainWindow {
   void SaveSvg1Click();
   void Copy1Click();
 
-  // The picture files, written next to their target and renamed over it only when complete.
-  // Throw IoError naming the path; an existing file then stays as it was.
-  void writePng(const std::string& path) const;
-  void writeSvg(const std::string& path) const;
+  // The picture as PNG, and the same drawing as SVG, into a file the save door opened.
+  void writePng(AtomicFile& file) const;
+  void writeSvg(AtomicFile& file) const;
 
   PlotView* PaintBox1;
   QMenuBar* MainMenu1;
@@ -63,8 +66,10 @@ class TForm2 : public QMainWindow {
   void drawStored(PlotSurface& surface) const;
   void styleChanged();
   void showReadout(QPoint pixel);
-  // Asks for a file name and writes it with write; failures end in a message.
-  void savePicture(void (TForm2::*write)(const std::string&) const);
+  // Draws the stored plot when a resize has left the surface blank.
+  void showPicture();
+  // The command behind Save PNG and Save SVG: asks for a file name and writes it with write.
+  void savePicture(void (TForm2::*write)(AtomicFile&) const);
 
   TForm1& form1_;
 };

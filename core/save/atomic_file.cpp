@@ -23,7 +23,11 @@ namespace {
 constexpr std::size_t kBufferSize = 1 << 20;
 constexpr int kMaxLinks = 40;  // as the kernel's own limit on a chain of symbolic links
 
-// Named temporary files that SIGINT and SIGTERM remove before the process ends. The handler may
+// The signals that end a process and that a handler can catch: a named temporary file is
+// removed before the process goes.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Named temporary files that the ending signals remove before the process ends. The handler may
 // only touch plain memory, so the names live in fixed slots.
 struct TempSlot {
   std::atomic<int> state{0};  // 0 free, 1 being filled, 2 holds a name to remove
@@ -42,7 +46,14 @@ extern "C" void remove_temporaries_and_die(int signal_number) {
 
 void install_handlers() {
   if (handlers_installed.exchange(true)) return;
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  // Past the file size limit the kernel sends SIGXFSZ, which by default kills the process
+  // without a word; ignored, the write fails with EFBIG and the save says "File too large".
+  struct sigaction size_limit {};
+  if (::sigaction(SIGXFSZ, nullptr, &size_limit) == 0 && size_limit.sa_handler == SIG_DFL &&
+      (size_limit.sa_flags & SA_SIGINFO) == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+  }
+  for (int signal_number : kEndingSignals) {
     struct sigaction old {};
     if (::sigaction(signal_number, nullptr, &old) != 0) continue;
     // A handler someone else set, or an ignored signal, is left as it is.
@@ -82,7 +93,7 @@ int create_registered(const std::string& name, int& slot, Create create) {
   install_handlers();
   sigset_t hold, previous;
   sigemptyset(&hold);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&hold, signal_number);
+  for (int signal_number : kEndingSignals) sigaddset(&hold, signal_number);
   ::pthread_sigmask(SIG_BLOCK, &hold, &previous);
   const int result = create();
   const int error = errno;
@@ -116,11 +127,38 @@ std::string directory_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The descriptor number that path names, e.g. 1 for /dev/stdout and /proc/self/fd/1; -1 for
+// any other path. The kernel shows these as links to the file the descriptor has open, or to
+// "pipe:[N]" for a pipe; followed as links they would lead to renaming over the file that a
+// shell opened for appending, or to a name that does not exist.
+int descriptor_named(const std::string& path) {
+  if (path == "/dev/stdin") return 0;
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd/";
+  for (const std::string& folder : {std::string("/dev/fd/"), std::string("/proc/self/fd/"),
+                                    std::string("/proc/thread-self/fd/"), own}) {
+    if (!path.starts_with(folder)) continue;
+    const std::string number = path.substr(folder.size());
+    if (number.empty() || number.size() > 9) return -1;
+    int fd = 0;
+    for (char c : number) {
+      if (c < '0' || c > '9') return -1;
+      fd = fd * 10 + (c - '0');
+    }
+    return fd;
+  }
+  return -1;
+}
+
 // The file a chain of symbolic links ends at; the path itself when it is no link. A link whose
-// file does not exist yet gives the path the file will have.
-std::string follow_links(const std::string& path, int& error) {
+// file does not exist yet gives the path the file will have. A chain that reaches an open
+// descriptor's name stops there and sets descriptor.
+std::string follow_links(const std::string& path, int& error, int& descriptor) {
   std::string current = path;
   for (int k = 0; k < kMaxLinks; ++k) {
+    descriptor = descriptor_named(current);
+    if (descriptor >= 0) return current;
     struct stat st {};
     if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
     std::string link(PATH_MAX, '\0');
@@ -140,9 +178,18 @@ std::string follow_links(const std::string& path, int& error) {
 
 AtomicFile::AtomicFile(std::string path, Temporary temporary)
     : path_(std::move(path)), buffer_(kBufferSize, '\0') {
+  install_handlers();
   int error = 0;
-  target_ = follow_links(path_, error);
+  int descriptor = -1;
+  target_ = follow_links(path_, error, descriptor);
   if (error != 0) fail(error);
+  if (descriptor >= 0) {
+    // A copy of the descriptor, numbered above the standard ones; a closed one answers EBADF.
+    replace_ = false;
+    fd_ = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+    if (fd_ < 0) fail(errno);
+    return;
+  }
   struct stat st {};
   const bool exists = ::stat(target_.c_str(), &st) == 0;
   if (!exists && errno != ENOENT) fail(errno);
@@ -163,7 +210,9 @@ AtomicFile::AtomicFile(std::string path, Temporary temporary)
   if (exists) keep_mode_ = static_cast<int>(st.st_mode & 07777);
   // The temporary file lives in the target's directory so that the rename stays on one file
   // system and is atomic. Created with 0666, the kernel applies the umask as for any new file.
-  open_temporary(directory_of(target_), temporary);
+  const std::string directory = directory_of(target_);
+  check_directory(directory, exists ? &st : nullptr);
+  open_temporary(directory, temporary);
   if (keep_mode_ >= 0) ::fchmod(fd_, static_cast<mode_t>(keep_mode_));
   if (exists) {
     // Keeping the owner works only for the super-user; anyone else keeps their own file anyway.
@@ -177,6 +226,23 @@ AtomicFile::AtomicFile(int fd, std::string name)
       fd_(fd),
       replace_(false),
       buffer_(kBufferSize, '\0') {}
+
+void AtomicFile::check_directory(const std::string& directory, const struct stat* existing) {
+  if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    if (errno != EACCES) return;  // a missing folder: the open says so
+    throw IoError("cannot write " + path_ + ": the folder " + directory + " is not writable" +
+                  (existing != nullptr ? ", so the file cannot be replaced safely" : ""));
+  }
+  // In a folder with the sticky bit (/tmp) only the owner of a file, or of the folder, may
+  // rename over it; the rename would fail after every other file of the command was replaced.
+  struct stat folder {};
+  if (existing == nullptr || ::stat(directory.c_str(), &folder) != 0) return;
+  const uid_t user = ::geteuid();
+  if ((folder.st_mode & S_ISVTX) != 0 && user != 0 && existing->st_uid != user &&
+      folder.st_uid != user) {
+    fail(EPERM);
+  }
+}
 
 void AtomicFile::open_temporary(const std::string& directory, Temporary temporary) {
 #ifdef O_TMPFILE
@@ -293,26 +359,6 @@ void AtomicFile::publish() {
 
 void AtomicFile::fail(int error) const {
   throw IoError("cannot write " + path_ + ": " + std::strerror(error));
-}
-
-void refuse_imported_target(const std::string& target, const std::vector<std::string>& inputs) {
-  struct stat out {};
-  if (::stat(target.c_str(), &out) != 0) return;  // a new file cannot be an input
-  for (const std::string& input : inputs) {
-    struct stat in {};
-    if (input.empty() || ::stat(input.c_str(), &in) != 0) continue;
-    if (in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
-      throw IoError("cannot write " + target + ": it is the imported output " + input +
-                    "; choose another name");
-    }
-  }
-}
-
-std::string one_line(std::string text) {
-  for (char& c : text) {
-    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
-  }
-  return text;
 }
 
 }  // namespace vibspec

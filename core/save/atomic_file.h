@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
+
+struct stat;
 
 namespace vibspec {
 
@@ -14,12 +15,22 @@ namespace vibspec {
 //
 // A save never does what a plain write could not: a target the user may not write is refused,
 // a symbolic link is written through to the file it names, a directory is refused. A target that
-// is a device or a pipe (/dev/null, /dev/stdout) cannot be replaced and is written straight into;
-// a FIFO nobody reads is refused instead of blocking.
+// is a device or a pipe (/dev/null) cannot be replaced and is written straight into; a FIFO nobody
+// reads is refused instead of blocking. /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N
+// name this process's open descriptors: the bytes go into the descriptor, wherever the shell
+// pointed it (a file opened for appending, a pipe), and nothing is renamed. A file that the user
+// may write in a folder that the user may not is refused too: it could only be replaced by
+// writing over it in place, which a failure would leave cut short.
 //
 // The temporary file has no name while it is written (O_TMPFILE) where the file system allows,
-// so even a killed process leaves nothing behind; elsewhere it has a name that SIGINT and SIGTERM
-// remove before the process ends.
+// so even a killed process leaves nothing behind; elsewhere it has a name that SIGINT, SIGTERM,
+// SIGHUP and SIGQUIT remove before the process ends. SIGXFSZ is ignored, so that a file size
+// limit fails the write with "File too large" instead of killing the process. Only SIGKILL in
+// the moment between naming the finished file and the rename leaves a complete copy beside the
+// old file.
+//
+// Commands do not use this class directly: SaveDoor (core/save/save_door.h) opens every file and
+// holds the rules that concern more than one file.
 class AtomicFile {
  public:
   enum class Temporary { kUnnamedWherePossible, kNamed };
@@ -47,12 +58,18 @@ class AtomicFile {
     publish();
   }
   const std::string& path() const { return path_; }
+  // The file that is replaced: path(), or the file a chain of links names.
+  const std::string& target() const { return target_; }
+  // False when the bytes go straight into a device, a pipe or an open descriptor.
+  bool replaces() const { return replace_; }
   // True when the temporary file was created without a name.
   bool unnamed() const { return unnamed_; }
 
  private:
   void flush();
   void write_all(const char* bytes, std::size_t size);
+  // Throws when the rename into directory would be refused; existing: the file it replaces.
+  void check_directory(const std::string& directory, const struct stat* existing);
   void open_temporary(const std::string& directory, Temporary temporary);
   void name_unnamed();
   [[noreturn]] void fail(int error) const;
@@ -69,13 +86,5 @@ class AtomicFile {
   std::string buffer_;
   std::size_t used_ = 0;
 };
-
-// Refuses a save whose target is one of the files the data were read from (the same file under
-// any name: hard links, symbolic links, ./ and ../ paths). Throws IoError naming both.
-void refuse_imported_target(const std::string& target, const std::vector<std::string>& inputs);
-
-// Replaces CR, LF and TAB by spaces, so that a file name written into a line of text cannot
-// break the line or its fields.
-std::string one_line(std::string text);
 
 }  // namespace vibspec

@@ -11,6 +11,8 @@
 #include "core/ports.h"
 #include "core/read/num_text.h"
 #include "core/save/atomic_file.h"
+#include "core/save/one_line.h"
+#include "core/save/save_door.h"
 #include "core/text_grid.h"
 
 namespace vibspec {
@@ -47,10 +49,9 @@ void write_report(const std::string& path, const Workspace& ws, const Controls& 
   // Both factors come first: a weight that is no number stops the save before any file is
   // touched.
   check_report(ws, controls);
-  refuse_imported_target(path, imported_files(ws));
-  AtomicFile file(path);
-  write_report_to(file, ws, controls, progress);
-  file.commit();
+  SaveDoor door(imported_files(ws));
+  write_report_to(door.open(path), ws, controls, progress);
+  door.commit();
 }
 
 std::vector<std::string> imported_files(const Workspace& ws) {

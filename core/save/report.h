@@ -11,9 +11,9 @@ namespace vibspec {
 class AtomicFile;
 class Progress;
 
-// Writes the saved spectra report to path through a temporary file that replaces path only when
-// complete. Refuses a path that is one of the imported outputs. Throws IoError naming the path,
-// ConversionError for Edit1/Edit2, CancelledError.
+// Writes the saved spectra report to path through the save door (core/save/save_door.h): a
+// temporary file that replaces path only when complete; an imported output is refused. Throws
+// IoError naming the path, ConversionError for Edit1/Edit2, CancelledError.
 void write_report(const std::string& path, const Workspace& ws, const Controls& controls,
                   Progress* progress);
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -170,6 +171,86 @@ TEST(SaveSafety, DashWritesTheReportToStandardOutput) {
   EXPECT_EQ(code, 0) << err.str();
   EXPECT_EQ(out.str().rfind("Calculated using", 0), 0u);
   EXPECT_FALSE(fs::exists(dir.file("-")));
+}
+
+}  // namespace
+}  // namespace vibspec
+
+namespace vibspec {
+namespace {
+
+struct ShellRun {
+  int code = -1;
+  std::string err;
+};
+
+// Runs script with /bin/sh in dir, with $CLI naming the batch program, so that a row can give
+// the program the standard output a user's shell would (> /dev/full, >&-, >> log, a pipe).
+// Standard error and the exit code come back through files outside dir.
+ShellRun run_shell(const std::string& script, const TempDir& dir) {
+  const TempDir io;
+  ::setenv("CLI", VIBSPEC_CLI, 1);
+  const std::string command = "cd '" + dir.path() + "' && (" + script + ") 2>'" + io.file("err") +
+                              "'; echo $? >'" + io.file("rc") + "'";
+  if (std::system(command.c_str()) != 0) return {};
+  return {std::stoi(testing::read_file(io.file("rc"))), testing::read_file(io.file("err"))};
+}
+
+TEST(SaveSafety, StandardOutputAndTheShellsRedirections) {
+  TempDir dir;
+  ASSERT_TRUE(testing::write_output(dir.file("in.out"), 6, 2));
+  dir.write("old.txt", "previous report\r\n");
+  dir.write("old.png", "previous picture");
+  dir.write("log.txt", "earlier\n");
+  const std::string report = "\"$CLI\" report --kind ir in.out ";
+  struct Case {
+    const char* name;
+    std::string script;
+    int code;
+    std::string message;  // the program's own message; none when empty
+    // A file the run adds to or creates, and how its content starts; every other file stays.
+    std::string changed = {};
+    std::string starts = {};
+  };
+  const Case cases[] = {
+      {"report into a log opened for appending", report + "-o /dev/stdout >> log.txt", 0, "",
+       "log.txt", "earlier\nCalculated using"},
+      {"report into a pipe", report + "-o /dev/stdout | cat > piped.txt", 0, "", "piped.txt",
+       "Calculated using"},
+      {"report to a full standard output with a picture", report + "-o - --png old.png > /dev/full",
+       1, "vibspec-cli: cannot write the report to standard output: No space left on device\n"},
+      {"report to a closed standard output", "ulimit -f 20000; " + report + "-o - >&-", 1,
+       "vibspec-cli: cannot write the report to standard output: Bad file descriptor\n"},
+      {"table to a full standard output", "\"$CLI\" table --kind ir in.out > /dev/full", 1,
+       "vibspec-cli: cannot write the table to standard output: No space left on device\n"},
+      {"table to a closed standard output", "\"$CLI\" table --kind ir in.out >&-", 1,
+       "vibspec-cli: cannot write the table to standard output: Bad file descriptor\n"},
+      {"report beyond the shell's file size limit", "ulimit -f 1; " + report + "-o old.txt", 1,
+       "vibspec-cli: cannot write old.txt: File too large\n"},
+      {"an empty picture name", report + "-o old.txt --png ''", 2,
+       "vibspec-cli: a file name to write may not be empty\n"},
+      {"the report's file again as the picture", report + "-o old.txt --png ./old.txt", 1,
+       "vibspec-cli: cannot write ./old.txt: it is also written as old.txt; choose another "
+       "name\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto expected = snapshot(dir.path());
+    const ShellRun r = run_shell(c.script, dir);
+    EXPECT_EQ(r.code, c.code);
+    if (c.message.empty()) {
+      EXPECT_EQ(r.err.find("vibspec-cli:"), std::string::npos) << r.err;
+    } else {
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    auto after = snapshot(dir.path());
+    if (!c.changed.empty()) {
+      EXPECT_EQ(after[c.changed].rfind(c.starts, 0), 0u) << after[c.changed].substr(0, 80);
+      after.erase(c.changed);
+      expected.erase(c.changed);
+    }
+    EXPECT_EQ(after, expected);
+  }
 }
 
 }  // namespace

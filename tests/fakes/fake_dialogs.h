@@ -22,12 +22,18 @@ class FakeDialogs : public Dialogs {
     return next(save_answers);
   }
   void show_note(const std::string& text) override { notes.push_back(text); }
+  // Answers from the same queue; counts the questions that would ask before replacing a file.
+  std::optional<std::string> save_file_asking(const std::string& initial_dir) override {
+    ++asking_saves;
+    return save_file(initial_dir);
+  }
 
   std::deque<std::optional<std::string>> open_answers;
   std::deque<std::optional<std::string>> save_answers;
   std::vector<std::string> messages;
   std::vector<std::string> notes;
   std::vector<std::string> initial_dirs;
+  int asking_saves = 0;
 
  private:
   static std::optional<std::string> next(std::deque<std::optional<std::string>>& queue) {

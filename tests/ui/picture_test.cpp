@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,10 @@ class PictureTest : public QObject {
   void pngExportFailureSaysWhy();
   void svgIsValidAndLooksLikeThePng();
   void copyPutsTheViewsImageOnTheClipboard();
+  void pictureSaveRefusesAnImportedOutput_data();
+  void pictureSaveRefusesAnImportedOutput();
+  void afterAResizeSaveAndCopyTakeThePlot_data();
+  void afterAResizeSaveAndCopyTakeThePlot();
   void axesChoiceIsRememberedBetweenRuns();
   void drawsAtDevicePixels();
 };
@@ -360,6 +365,65 @@ void PictureTest::copyPutsTheViewsImageOnTheClipboard() {
   t.w.form2->Copy1->trigger();
   QCOMPARE(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
            t.w.form2->PaintBox1->surface().image().convertToFormat(QImage::Format_RGB32));
+}
+
+void PictureTest::pictureSaveRefusesAnImportedOutput_data() {
+  QTest::addColumn<bool>("svg");
+  QTest::addColumn<QString>("name");  // the name given in the dialog, in the start-up folder
+  QTest::newRow("png, the output's own name") << false << "first.out";
+  QTest::newRow("svg, the output's own name") << true << "first.out";
+  QTest::newRow("png, a link to the output in another folder") << false << "sub/link.out";
+}
+
+void PictureTest::pictureSaveRefusesAnImportedOutput() {
+  QFETCH(bool, svg);
+  QFETCH(QString, name);
+  TwoSpectra t;
+  const std::string output = t.w.startup_dir.file("first.out");
+  std::filesystem::create_directory(t.w.startup_dir.file("sub"));
+  std::filesystem::create_symlink(output, t.w.startup_dir.file("sub/link.out"));
+  const std::string before = vibspec::testing::read_file(output);
+  const std::string chosen = t.w.startup_dir.file(name.toStdString());
+  t.w.dialogs.messages.clear();
+  t.w.dialogs.save_answers.push_back(chosen);
+  (svg ? t.w.form2->SaveSvg1 : t.w.form2->SavePng1)->trigger();
+  QCOMPARE(t.w.dialogs.asking_saves, 1);  // the dialog asks before replacing a file
+  QCOMPARE(t.w.dialogs.messages,
+           std::vector<std::string>{"cannot write " + chosen + ": it is the imported output " +
+                                    output + "; choose another name"});
+  QCOMPARE(vibspec::testing::read_file(output), before);
+  // A command like the others: the folder of the chosen name is remembered.
+  QCOMPARE(t.w.form1.workspace().dirinfo, std::filesystem::path(chosen).parent_path().string());
+}
+
+void PictureTest::afterAResizeSaveAndCopyTakeThePlot_data() {
+  QTest::addColumn<bool>("copy");
+  QTest::newRow("save png") << false;
+  QTest::newRow("copy") << true;
+}
+
+void PictureTest::afterAResizeSaveAndCopyTakeThePlot() {
+  QFETCH(bool, copy);
+  TwoSpectra t;
+  t.w.form2->setClientSize(QSize(600, 320));
+  QApplication::processEvents();
+  const vibspec::ImageSurface& shown = t.w.form2->PaintBox1->surface();
+  QVERIFY(shown.blank());  // the resize left the surface blank
+  QImage taken;
+  if (copy) {
+    t.w.form2->Copy1->trigger();
+    taken = QApplication::clipboard()->image();
+  } else {
+    const std::string path = t.w.startup_dir.file("resized.png");
+    t.w.dialogs.save_answers.push_back(path);
+    t.w.form2->SavePng1->trigger();
+    taken = QImage(QString::fromStdString(path));
+  }
+  QCOMPARE(taken.size(), shown.image().size());
+  QCOMPARE(taken.convertToFormat(QImage::Format_RGB32),
+           shown.image().convertToFormat(QImage::Format_RGB32));
+  // The traces are there, at the new size: the picture is not of one colour.
+  QVERIFY(vibspec::testing::countPixels(taken, Qt::blue) > 0);
 }
 
 void PictureTest::axesChoiceIsRememberedBetweenRuns() {

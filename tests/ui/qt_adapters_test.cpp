@@ -78,19 +78,22 @@ void QtAdaptersTest::messageIsModalWithOneOkButton() {
 void QtAdaptersTest::fileDialogs_data() {
   QTest::addColumn<bool>("save");
   QTest::addColumn<int>("mode");
-  QTest::newRow("open") << false << int(QFileDialog::ExistingFile);
-  QTest::newRow("save") << true << int(QFileDialog::AnyFile);
+  QTest::addColumn<bool>("asks");
+  QTest::newRow("open") << false << int(QFileDialog::ExistingFile) << false;
+  QTest::newRow("save") << true << int(QFileDialog::AnyFile) << false;
+  QTest::newRow("save asking before replacing") << true << int(QFileDialog::AnyFile) << true;
 }
 
 void QtAdaptersTest::fileDialogs() {
   QFETCH(bool, save);
   QFETCH(int, mode);
+  QFETCH(bool, asks);
   vibspec::testing::TempDir dir;
-  const auto dialog = vibspec::ui::makeFileDialog(nullptr, save, dir.path());
+  const auto dialog = vibspec::ui::makeFileDialog(nullptr, save, dir.path(), asks);
   QCOMPARE(dialog->directory().absolutePath(), QString::fromStdString(dir.path()));
   QCOMPARE(dialog->acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   QCOMPARE(int(dialog->fileMode()), mode);
-  QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));  // no overwrite question
+  QCOMPARE(dialog->testOption(QFileDialog::DontConfirmOverwrite), !asks);
   QVERIFY(!dialog->testOption(QFileDialog::ReadOnly));
   QVERIFY(dialog->defaultSuffix().isEmpty());
   QVERIFY(dialog->nameFilters().size() <= 1);  // at most Qt's own "All Files (*)"

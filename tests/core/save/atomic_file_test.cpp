@@ -224,32 +224,12 @@ TEST_F(AtomicFileTest, RefusesWhatAPlainWriteCouldNotDo) {
   EXPECT_EQ(testing::read_file(dir_ / "made.txt"), "x");
 }
 
-TEST_F(AtomicFileTest, RefusesAnImportedOutputUnderAnyName) {
-  const std::string input = (dir_ / "meoh.log").string();
-  std::ofstream(input) << "Gaussian";
-  fs::create_hard_link(input, dir_ / "alias.log");
-  fs::create_symlink(input, dir_ / "link.log");
-  fs::create_directory(dir_ / "sub");
-  for (const std::string& target :
-       {input, (dir_ / "alias.log").string(), (dir_ / "link.log").string(),
-        (dir_ / "sub/../meoh.log").string()}) {
-    SCOPED_TRACE(target);
-    EXPECT_EQ(io_error([&] {
-                refuse_imported_target(target, {"", input});
-              }),
-              "cannot write " + target + ": it is the imported output " + input +
-                  "; choose another name");
-  }
-  EXPECT_EQ(io_error([&] { refuse_imported_target((dir_ / "new.txt").string(), {input}); }), "");
-  EXPECT_EQ(testing::read_file(input), "Gaussian");
-}
-
 TEST_F(AtomicFileTest, FileSizeLimitFailsTheWriteAndKeepsTheOldFile) {
   // The disk-full case without a full disk: the file size limit makes write() fail with EFBIG.
   std::ofstream(target_) << "old";
   for (Temporary temporary : {Temporary::kUnnamedWherePossible, Temporary::kNamed}) {
     const int code = in_child([&] {
-      ::signal(SIGXFSZ, SIG_IGN);
+      // No SIGXFSZ handling here: the writer ignores the signal itself, so the write fails.
       const rlimit limit{64 << 10, 64 << 10};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
       const std::string message = io_error([&] {
@@ -274,7 +254,8 @@ TEST_F(AtomicFileTest, AKilledSaveLeavesTheOldFileAndNoLitter) {
   const Case cases[] = {{Temporary::kUnnamedWherePossible, SIGKILL},
                         {Temporary::kUnnamedWherePossible, SIGTERM},
                         {Temporary::kNamed, SIGTERM},
-                        {Temporary::kNamed, SIGINT}};
+                        {Temporary::kNamed, SIGINT},
+                        {Temporary::kNamed, SIGQUIT}};
   std::ofstream(target_) << "old";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.signal_number);
@@ -300,10 +281,6 @@ TEST_F(AtomicFileTest, AKilledSaveLeavesTheOldFileAndNoLitter) {
     EXPECT_EQ(testing::read_file(target_), "old");
     EXPECT_EQ(names_in(dir_), std::vector<std::string>{"out.txt"});
   }
-}
-
-TEST(OneLine, ControlCharactersThatBreakALineBecomeSpaces) {
-  EXPECT_EQ(one_line("a\rb\nc\td e"), "a b c d e");
 }
 
 }  // namespace
