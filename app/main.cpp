@@ -35,6 +35,8 @@ int main(int argc, char* argv[]) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("vibspec"));
+  // The window's Wayland app id: the name the desktop entry is installed under.
+  QApplication::setDesktopFileName(QStringLiteral("io.github.vibspec.vibspec"));
   ws.separator = decimalSeparator(QLocale());
 
   vibspec::ui::TForm1 Form1(ws);
