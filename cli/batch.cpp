@@ -124,6 +124,10 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     out << kUsage;
     return 0;
   }
+  if (!args.empty() && args[0] == "--version") {
+    out << kVersion;
+    return 0;
+  }
   Options o;
   try {
     o = parse_options(args);

@@ -40,6 +40,8 @@ const std::string& checked_width(const std::string& option, const std::string& t
 
 }  // namespace
 
+const char* const kVersion = "vibspec " VIBSPEC_VERSION "\n";
+
 const char* const kUsage =
     "Usage:\n"
     "  vibspec-cli table --kind ir|raman FILE\n"
@@ -58,6 +60,8 @@ const char* const kUsage =
     "      --axes frames it with wavenumber and intensity axes and a legend, as the view's\n"
     "      \"Axes\" item does.\n"
     "  vibspec-cli --help\n"
+    "  vibspec-cli --version\n"
+    "      Prints this text, or the version of vibspec.\n"
     "\n"
     "Options (the main window's controls; defaults are their start-up values):\n"
     "  --shape gauss|lorentz|mixed   line shape (default lorentz)\n"

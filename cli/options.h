@@ -36,6 +36,9 @@ struct Usage : std::runtime_error {
 // The usage text that --help prints and bad usage follows.
 extern const char* const kUsage;
 
+// What --version prints, e.g. "vibspec 0.1.0" and a line feed.
+extern const char* const kVersion;
+
 // Reads the arguments (without the program name); throws Usage.
 Options parse_options(const std::vector<std::string>& args);
 

@@ -14,7 +14,7 @@ case "$what" in
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then packages+=(xvfb xauth); fi ;;
   test)
     packages+=(xvfb xauth libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
-               desktop-file-utils dpkg-dev file) ;;
+               desktop-file-utils appstream groff-base dpkg-dev file) ;;
   *) echo "usage: tools/deps.sh run|test" >&2; exit 2 ;;
 esac
 missing=()

@@ -104,9 +104,13 @@ TEST(BatchTable, ErrorsAndUsage) {
   }
   const BatchRun help = run({"--help"});
   EXPECT_EQ(help.code, 0);
-  for (const char* command : {"table", "report", "plot"}) {
+  for (const char* command : {"table", "report", "plot", "--version"}) {
     EXPECT_NE(help.out.find(std::string("vibspec-cli ") + command), std::string::npos);
   }
+  const BatchRun version = run({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_TRUE(version.out.starts_with("vibspec ") && version.out.ends_with("\n")) << version.out;
+  EXPECT_EQ(version.err, "");
 }
 
 // The pieces of text between separators; n separators give n + 1 pieces.

@@ -1,0 +1,33 @@
+# The installed manual page: gzip's header holds no name and no time, so the same page gives the
+# same bytes on every build; it unpacks to the page with the project's version; groff reads it
+# without a warning.
+#   -DPAGE=... -DGZ=... -DVERSION=... -DGZIP=... [-DGROFF=...]
+set(failures "")
+file(READ "${GZ}" header LIMIT 10 HEX)
+# 1f8b 08 (deflate), flags, 4 bytes of time, extra flags, system
+string(SUBSTRING "${header}" 6 2 flags)
+string(SUBSTRING "${header}" 8 8 time)
+if(NOT flags STREQUAL "00")
+  string(APPEND failures "gzip header flags ${flags}: a file name or comment is stored\n")
+endif()
+if(NOT time STREQUAL "00000000")
+  string(APPEND failures "gzip header holds a time stamp (${time})\n")
+endif()
+execute_process(COMMAND "${GZIP}" -dc "${GZ}" RESULT_VARIABLE code OUTPUT_VARIABLE unpacked)
+file(READ "${PAGE}" page)
+if(NOT code EQUAL 0 OR NOT unpacked STREQUAL page)
+  string(APPEND failures "${GZ} does not unpack to ${PAGE}\n")
+endif()
+string(FIND "${page}" "\"vibspec ${VERSION}\"" at)
+if(at EQUAL -1)
+  string(APPEND failures ".TH does not name vibspec ${VERSION}\n")
+endif()
+if(GROFF)
+  execute_process(COMMAND "${GROFF}" -man -ww -z "${PAGE}" ERROR_VARIABLE warnings)
+  if(NOT warnings STREQUAL "")
+    string(APPEND failures "groff warns:\n${warnings}")
+  endif()
+endif()
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
