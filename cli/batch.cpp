@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <deque>
 #include <iostream>
+#include <new>
 #include <optional>
 
 #include "cli/options.h"
@@ -145,6 +146,11 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   } catch (const AppError& error) {
     if (shown != nullptr) shown->clear();
     err << "vibspec-cli: " << error.what() << '\n';
+    return 1;
+  } catch (const std::bad_alloc&) {
+    // As the window does: the command stops with its files untouched and says what was too much.
+    if (shown != nullptr) shown->clear();
+    err << "vibspec-cli: not enough memory for " << o.controls.npoints.text << " samples\n";
     return 1;
   }
 }

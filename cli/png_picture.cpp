@@ -5,6 +5,9 @@
 #include <QtCore/QString>
 #include <QtGui/QGuiApplication>
 
+#include <string>
+
+#include "core/errors.h"
 #include "render/image_surface.h"
 #include "render/png_file.h"
 #include "render/svg_file.h"
@@ -41,7 +44,13 @@ void start_gui() {
 class PngPicture : public PictureFile {
  public:
   PngPicture(int width, int height)
-      : width_(width), height_(height), view_(width, height, QColor(240, 240, 240)) {}
+      : width_(width), height_(height), view_(width, height, QColor(240, 240, 240)) {
+    // QImage answers an allocation that failed with an empty image, not an exception.
+    if (view_.image().isNull()) {
+      throw IoError("not enough memory for a " + std::to_string(width) + "\xC3\x97" +
+                    std::to_string(height) + " picture");
+    }
+  }
   void use_text() override { start_gui(); }
   PlotSurface& surface() override { return view_; }
   void write(AtomicFile& file) override { write_png(view_.image(), file); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -32,21 +33,27 @@ PlotLabels picture_labels(const CommandContext& ctx) {
   return picture_labels(ctx, ctx.ws.FileDum[1], ctx.ws.FileDum[2], ctx.ws.vib_type);
 }
 
-// Draws the freshly computed spectra on the main window's surface, then on the view's.
+// Draws the freshly computed spectra on the main window's surface and on the view's. Both
+// pictures are planned first (everything that can fail: the range check, the layout, memory),
+// and only then drawn, so that a failure leaves both surfaces as they were, as it leaves the
+// workspace; drawing a plan fails no more, so the command's commit follows it safely.
 void draw_both(CommandContext& ctx, const Spectra& spectra, std::int32_t nspec, bool clipping,
                const PlotLabels& labels) {
   // Refused whether or not a surface is there, so the batch command fails where a window would.
   if (!spectra.x_calc.empty()) check_plot_range(spectra, ctx.ws.separator);
-  PlotMap map;
-  bool drawn = false;
-  for (PlotSurface* surface : {ctx.main_surface, ctx.view_surface}) {
-    if (surface == nullptr) continue;
-    map = surface == ctx.view_surface
-              ? draw_picture(*surface, spectra, nspec, clipping, ctx.view_style, labels)
-              : draw_plot(*surface, spectra, nspec, clipping);
-    drawn = true;
+  std::optional<TracePlan> main_plan;
+  std::optional<PicturePlan> view_plan;
+  if (ctx.main_surface != nullptr) {
+    main_plan.emplace(ctx.main_surface->width(), ctx.main_surface->height(), spectra, nspec,
+                      clipping);
   }
-  if (drawn) {
+  if (ctx.view_surface != nullptr) {
+    view_plan.emplace(*ctx.view_surface, spectra, nspec, clipping, ctx.view_style, labels);
+  }
+  PlotMap map;
+  if (main_plan) map = main_plan->draw(*ctx.main_surface);
+  if (view_plan) map = view_plan->draw(*ctx.view_surface);
+  if (main_plan || view_plan) {
     ctx.ws.gwidth = map.gwidth;
     ctx.ws.gheight = map.gheight;
   }

@@ -14,6 +14,28 @@
 namespace vibspec {
 namespace {
 
+// The largest tick index, 10^15: a label of up to 15 significant digits, which every double holds.
+constexpr double kMostTickIndex = 1e15;
+// The smallest subnormal double has 1074 binary and so at most 1074 decimal places.
+constexpr int kMostDecimals = 1074;
+
+// No text is measured taller or wider than this, and no surface larger than kPixelLimit, so the
+// sums of the layout stay far inside an int whatever a surface reports.
+constexpr int kMostTextSize = 1 << 24;
+
+int surface_width(const PlotSurface& surface) {
+  return std::clamp(surface.width(), 0, kPixelLimit);
+}
+int surface_height(const PlotSurface& surface) {
+  return std::clamp(surface.height(), 0, kPixelLimit);
+}
+int text_width(const PlotSurface& surface, std::string_view text) {
+  return std::clamp(surface.text_width(text), 0, kMostTextSize);
+}
+int text_height(const PlotSurface& surface) {
+  return std::clamp(surface.text_height(), 1, kMostTextSize);
+}
+
 // The axis titles.
 constexpr std::string_view kXTitle = "Wavenumber (cm-1)";
 
@@ -32,7 +54,7 @@ class ZeroLineSurface : public PlotSurface {
     done_ = true;
     target_.set_pen(kGrey);
     target_.move_to(0, row_);
-    target_.line_to(target_.width() - 1, row_);
+    target_.line_to(surface_width(target_) - 1, row_);
   }
   void move_to(int x, int y) override { target_.move_to(x, y); }
   void line_to(int x, int y) override { target_.line_to(x, y); }
@@ -60,7 +82,7 @@ PlotMap area_map(const PlotArea& area, const Spectra& s) {
 int widest(const PlotSurface& surface, const Ticks& ticks, char separator) {
   int w = 0;
   for (double v : ticks.values) {
-    w = std::max(w, surface.text_width(tick_text(v, ticks.step, separator)));
+    w = std::max(w, text_width(surface, tick_text(v, ticks.step, separator)));
   }
   return w;
 }
@@ -82,15 +104,17 @@ Ticks spaced_ticks(double lo, double hi, int pixels, MinSpacing min_spacing) {
 Layout layout(const PlotSurface& surface, const Spectra& s, const PlotStyle& style,
               char separator) {
   Layout l;
-  l.area = {0, 0, surface.width(), surface.height(), false};
+  const int width = surface_width(surface);
+  const int height = surface_height(surface);
+  l.area = {0, 0, width, height, false};
   if (!style.axes) return l;
-  const int th = std::max(1, surface.text_height());
+  const int th = text_height(surface);
   l.th = th;
   l.tick = std::max(2, th / 3);
   l.gap = std::max(2, th / 3);
   const int top = th;
   const int bottom = l.tick + l.gap + th + l.gap + th + l.gap;
-  const int ph = surface.height() - top - bottom;
+  const int ph = height - top - bottom;
   if (ph < 2 * th) return l;
   l.y_ticks = spaced_ticks(s.gymin, s.gymax, ph, [&](const Ticks&) { return th + l.gap; });
   const int left = l.gap + th + l.gap + widest(surface, l.y_ticks, separator) + l.gap + l.tick;
@@ -99,14 +123,14 @@ Layout layout(const PlotSurface& surface, const Spectra& s, const PlotStyle& sty
     return spaced_ticks(s.gxmin, s.gxmax, pw,
                         [&](const Ticks& t) { return widest(surface, t, separator) + th; });
   };
-  int pw = surface.width() - left - right;
+  int pw = width - left - right;
   if (pw < 2 * th) return l;
   l.x_ticks = x_ticks_for(pw);
   // The outermost values stand centred under the frame's ends: make room for half of them.
   const int half_label = (widest(surface, l.x_ticks, separator) + 1) / 2;
   if (half_label + 2 > right) {
     right = half_label + 2;
-    pw = surface.width() - left - right;
+    pw = width - left - right;
     if (pw < 2 * th) return l;
     l.x_ticks = x_ticks_for(pw);
   }
@@ -120,93 +144,6 @@ int shown_column(const PlotArea& area, std::int32_t column) {
   return area.mirrored ? area.w - 1 - column : column;
 }
 
-struct Entry {
-  Rgb colour;
-  std::string text;
-};
-
-// Draws the legend in the first corner (top right, top left, bottom right, bottom left) whose
-// box leaves the strongest band of the drawn traces in sight.
-void draw_legend(PlotSurface& surface, const Layout& l, const Spectra& s, std::int32_t nspec,
-                 const PlotLabels& labels) {
-  if (nspec < 1) return;
-  std::vector<Entry> entries{{kBlue, labels.name1.empty() ? "Spectrum 1" : labels.name1}};
-  if (nspec == 2) {
-    entries.push_back({kGreen, labels.name2.empty() ? "Spectrum 2" : labels.name2});
-    entries.push_back({kRed, labels.formula});
-  }
-  const int th = l.th;
-  const int pad = std::max(2, th / 2);
-  const int sample = 2 * th;
-  const int line_gap = th / 4;
-  int text_w = 0;
-  for (const Entry& e : entries) text_w = std::max(text_w, surface.text_width(e.text));
-  const int n = static_cast<int>(entries.size());
-  const int bw = pad + sample + pad + text_w + pad;
-  const int bh = pad + n * th + (n - 1) * line_gap + pad;
-  const PlotArea& a = l.area;
-
-  // The strongest band: the sample farthest from zero among the drawn traces within the range.
-  const PlotMap map = area_map(a, s);
-  const double xlo = std::min(s.gxmin, s.gxmax);
-  const double xhi = std::max(s.gxmin, s.gxmax);
-  bool have_band = false;
-  int band_col = 0, band_top = 0, band_bottom = 0;
-  {
-    double best = -1;
-    double best_x = 0, best_y = 0;
-    std::array<const std::vector<double>*, 3> traces{&s.y_calc, &s.y2_calc, &s.y3_calc};
-    for (std::size_t t = 0; t < (nspec == 2 ? 3u : 1u); ++t) {
-      const std::vector<double>& y = *traces[t];
-      const std::size_t count = std::min(y.size(), s.x_calc.size());
-      for (std::size_t i = 0; i < count; ++i) {
-        const double x = s.x_calc[i];
-        if (!(x >= xlo && x <= xhi)) continue;
-        const double v = std::abs(y[i]);
-        if (v > best) {
-          best = v;
-          best_x = x;
-          best_y = y[i];
-        }
-      }
-    }
-    if (best >= 0) {
-      have_band = true;
-      band_col = shown_column(a, fx(map, best_x));
-      const int r0 = std::clamp(fy(map, 0.0), 0, a.h);
-      const int r1 = std::clamp(fy(map, best_y), 0, a.h);
-      band_top = std::min(r0, r1);
-      band_bottom = std::max(r0, r1);
-    }
-  }
-  const int m = pad;
-  const std::array<std::array<int, 2>, 4> corners{
-      {{a.w - m - bw, m}, {m, m}, {a.w - m - bw, a.h - m - bh}, {m, a.h - m - bh}}};
-  std::array<int, 2> at = corners[0];
-  for (const auto& c : corners) {
-    const bool hides = have_band && band_col >= c[0] - 1 && band_col <= c[0] + bw &&
-                       band_bottom >= c[1] && band_top <= c[1] + bh;
-    if (!hides) {
-      at = c;
-      break;
-    }
-  }
-  const int x0 = a.x + at[0];
-  const int y0 = a.y + at[1];
-  surface.set_pen(kGrey);
-  surface.set_brush(kWhite);
-  surface.rectangle(x0, y0, x0 + bw, y0 + bh);
-  for (int i = 0; i < n; ++i) {
-    const Entry& e = entries[static_cast<std::size_t>(i)];
-    const int cy = y0 + pad + i * (th + line_gap) + th / 2;
-    surface.set_pen(e.colour);
-    surface.move_to(x0 + pad, cy);
-    surface.line_to(x0 + pad + sample, cy);
-    surface.set_pen(kBlack);
-    surface.text(x0 + pad + sample + pad, cy, e.text, Align::kStart, Align::kCentre);
-  }
-}
-
 }  // namespace
 
 Ticks round_ticks(double lo, double hi, int max_count) {
@@ -214,31 +151,44 @@ Ticks round_ticks(double lo, double hi, int max_count) {
   if (lo > hi) std::swap(lo, hi);
   if (!std::isfinite(lo) || !std::isfinite(hi) || !(hi > lo) || max_count < 1) return t;
   const double span = hi - lo;
-  if (!std::isfinite(span)) return t;
-  int k = static_cast<int>(std::floor(std::log10(span / max_count))) - 1;
+  // A range of a few subnormals, or wider than the doubles reach, has no round step to label.
+  if (!std::isfinite(span) || span < std::numeric_limits<double>::min()) return t;
+  // Start a power below the step that would give max_count ticks, and go up.
+  int k = static_cast<int>(std::clamp(std::floor(std::log10(span / max_count)), -330.0, 310.0)) - 1;
   // Ticks that land within a billionth of a step beyond an end still count as inside.
   constexpr double kSlack = 1e-9;
-  for (;; ++k) {
+  for (; k <= std::numeric_limits<double>::max_exponent10; ++k) {
     for (int mantissa : {1, 2, 5}) {
       const double step = mantissa * std::pow(10.0, k);
+      if (!(step >= std::numeric_limits<double>::min()) || !std::isfinite(step)) continue;
       const double first = std::ceil(lo / step - kSlack);
       const double last = std::floor(hi / step + kSlack);
       if (last - first + 1 > max_count) continue;
+      // A range narrow for where it lies (1e20 .. 1e20 + 65536, a spectrum flat to a few ulps)
+      // needs more digits per label than a double holds: its ticks would not be whole multiples
+      // of the step, nor even distinct. Such a range gets no ticks.
+      if (!(std::max(std::abs(first), std::abs(last)) <= kMostTickIndex)) return t;
       t.step = step;
-      for (double i = first; i <= last; ++i) t.values.push_back(i * step);
+      const auto count = static_cast<std::int64_t>(last - first) + 1;
+      for (std::int64_t i = 0; i < count; ++i)
+        t.values.push_back((first + static_cast<double>(i)) * step);
       return t;
     }
   }
+  return t;
 }
 
 std::string tick_text(double value, double step, char separator) {
-  const int decimals = std::max(0, -static_cast<int>(std::floor(std::log10(step) + 1e-9)));
+  // A step of zero, a subnormal or an endless one: as many decimals as the double can show.
+  const double exponent = step > 0 && std::isfinite(step) ? std::floor(std::log10(step) + 1e-9) : 0;
+  const int decimals = static_cast<int>(std::clamp(-exponent, 0.0, double{kMostDecimals}));
   // Whole multiples of the step: a tick a rounding error off zero is zero.
   if (std::abs(value) < step * 1e-6) value = 0;
-  std::array<char, 400> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+  // The largest double has 309 digits before the point.
+  std::string text(312 + static_cast<std::size_t>(decimals), '\0');
+  const auto result = std::to_chars(text.data(), text.data() + text.size(), value,
                                     std::chars_format::fixed, decimals);
-  std::string text(buffer.data(), result.ptr);
+  text.resize(static_cast<std::size_t>(result.ptr - text.data()));
   for (char& c : text) {
     if (c == '.') c = separator;
   }
@@ -272,49 +222,158 @@ PlotLabels plot_labels(const std::string& file1, const std::string& file2, std::
                     separator};
 }
 
-PlotMap draw_picture(PlotSurface& surface, const Spectra& spectra, std::int32_t nspec,
-                     bool clipping, const PlotStyle& style, const PlotLabels& labels) {
-  if (!style.axes) return draw_plot(surface, spectra, nspec, clipping);
+PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std::int32_t nspec,
+                         bool clipping, const PlotStyle& style, const PlotLabels& labels) {
+  if (!style.axes) {
+    traces_ = TracePlan(surface.width(), surface.height(), spectra, nspec, clipping);
+    return;
+  }
   if (!spectra.x_calc.empty()) check_plot_range(spectra, labels.separator);
   const Layout l = layout(surface, spectra, style, labels.separator);
-  if (!l.framed) return draw_plot(surface, spectra, nspec, clipping);
+  if (!l.framed) {
+    traces_ = TracePlan(surface.width(), surface.height(), spectra, nspec, clipping);
+    return;
+  }
+  framed_ = true;
   const PlotArea& a = l.area;
+  area_ = a;
+  height_ = surface_height(surface);
+  th_ = l.th;
+  tick_ = l.tick;
+  gap_ = l.gap;
+  traces_ = TracePlan(a.w, a.h, spectra, nspec, clipping);
+  const PlotMap map = area_map(a, spectra);
+  const bool zero_inside =
+      std::min(spectra.gymin, spectra.gymax) < 0 && std::max(spectra.gymin, spectra.gymax) > 0;
+  zero_row_ = zero_inside ? fy(map, 0.0) : -1;
   const char sep = labels.separator;
+  for (double v : l.x_ticks.values) {
+    x_labels_.push_back({a.x + shown_column(a, fx(map, v)), tick_text(v, l.x_ticks.step, sep)});
+  }
+  for (double v : l.y_ticks.values) {
+    y_labels_.push_back({a.y + fy(map, v), tick_text(v, l.y_ticks.step, sep)});
+  }
+  y_title_ = labels.y_title;
+  if (nspec < 1) return;
 
+  // The legend goes into the first corner (top right, top left, bottom right, bottom left) whose
+  // box leaves the strongest band of the drawn traces in sight.
+  legend_.push_back({kBlue, labels.name1.empty() ? "Spectrum 1" : labels.name1});
+  if (nspec == 2) {
+    legend_.push_back({kGreen, labels.name2.empty() ? "Spectrum 2" : labels.name2});
+    legend_.push_back({kRed, labels.formula});
+  }
+  const int th = l.th;
+  pad_ = std::max(2, th / 2);
+  sample_ = 2 * th;
+  line_gap_ = th / 4;
+  int text_w = 0;
+  for (const LegendEntry& e : legend_) text_w = std::max(text_w, text_width(surface, e.text));
+  const int n = static_cast<int>(legend_.size());
+  const int bw = pad_ + sample_ + pad_ + text_w + pad_;
+  const int bh = pad_ + n * th + (n - 1) * line_gap_ + pad_;
+
+  // The strongest band: the sample farthest from zero among the drawn traces within the range.
+  const double xlo = std::min(spectra.gxmin, spectra.gxmax);
+  const double xhi = std::max(spectra.gxmin, spectra.gxmax);
+  bool have_band = false;
+  int band_col = 0, band_top = 0, band_bottom = 0;
+  {
+    double best = -1;
+    double best_x = 0, best_y = 0;
+    std::array<const std::vector<double>*, 3> traces{&spectra.y_calc, &spectra.y2_calc,
+                                                     &spectra.y3_calc};
+    for (std::size_t t = 0; t < (nspec == 2 ? 3u : 1u); ++t) {
+      const std::vector<double>& y = *traces[t];
+      const std::size_t count = std::min(y.size(), spectra.x_calc.size());
+      for (std::size_t i = 0; i < count; ++i) {
+        const double x = spectra.x_calc[i];
+        if (!(x >= xlo && x <= xhi)) continue;
+        const double v = std::abs(y[i]);
+        if (v > best) {
+          best = v;
+          best_x = x;
+          best_y = y[i];
+        }
+      }
+    }
+    if (best >= 0) {
+      have_band = true;
+      band_col = shown_column(a, fx(map, best_x));
+      const int r0 = std::clamp(fy(map, 0.0), 0, a.h);
+      const int r1 = std::clamp(fy(map, best_y), 0, a.h);
+      band_top = std::min(r0, r1);
+      band_bottom = std::max(r0, r1);
+    }
+  }
+  const int m = pad_;
+  const std::array<std::array<int, 2>, 4> corners{
+      {{a.w - m - bw, m}, {m, m}, {a.w - m - bw, a.h - m - bh}, {m, a.h - m - bh}}};
+  std::array<int, 2> at = corners[0];
+  for (const auto& c : corners) {
+    const bool hides = have_band && band_col >= c[0] - 1 && band_col <= c[0] + bw &&
+                       band_bottom >= c[1] && band_top <= c[1] + bh;
+    if (!hides) {
+      at = c;
+      break;
+    }
+  }
+  legend_x_ = a.x + at[0];
+  legend_y_ = a.y + at[1];
+  legend_w_ = bw;
+  legend_h_ = bh;
+}
+
+PlotMap PicturePlan::draw(PlotSurface& surface) const {
+  if (!framed_) return traces_.draw(surface);
+  const PlotArea& a = area_;
   surface.set_pen(kWhite);
   surface.set_brush(kWhite);
   surface.rectangle(0, 0, surface.width(), surface.height());
   surface.set_pen(kBlack);
   surface.rectangle(a.x - 1, a.y - 1, a.x + a.w + 1, a.y + a.h + 1);
 
-  const PlotMap map = area_map(a, spectra);
-  const bool zero_inside =
-      std::min(spectra.gymin, spectra.gymax) < 0 && std::max(spectra.gymin, spectra.gymax) > 0;
   surface.begin_area(a.x, a.y, a.w, a.h, a.mirrored);
-  ZeroLineSurface traces(surface, zero_inside ? fy(map, 0.0) : -1);
-  const PlotMap drawn = draw_plot(traces, spectra, nspec, clipping);
+  ZeroLineSurface traces(surface, zero_row_);
+  const PlotMap drawn = traces_.draw(traces);
   surface.end_area();
 
   surface.set_pen(kBlack);
   const int bottom = a.y + a.h;  // the frame's bottom row
-  for (double v : l.x_ticks.values) {
-    const int col = a.x + shown_column(a, fx(map, v));
-    surface.move_to(col, bottom + 1);
-    surface.line_to(col, bottom + l.tick);
-    surface.text(col, bottom + l.tick + l.gap, tick_text(v, l.x_ticks.step, sep), Align::kCentre,
-                 Align::kStart);
+  for (const Label& x : x_labels_) {
+    surface.move_to(x.at, bottom + 1);
+    surface.line_to(x.at, bottom + tick_);
+    surface.text(x.at, bottom + tick_ + gap_, x.text, Align::kCentre, Align::kStart);
   }
-  for (double v : l.y_ticks.values) {
-    const int row = a.y + fy(map, v);
-    surface.move_to(a.x - 2, row);
-    surface.line_to(a.x - 1 - l.tick, row);
-    surface.text(a.x - 1 - l.tick - l.gap, row, tick_text(v, l.y_ticks.step, sep), Align::kEnd,
-                 Align::kCentre);
+  for (const Label& y : y_labels_) {
+    surface.move_to(a.x - 2, y.at);
+    surface.line_to(a.x - 1 - tick_, y.at);
+    surface.text(a.x - 1 - tick_ - gap_, y.at, y.text, Align::kEnd, Align::kCentre);
   }
-  surface.text(a.x + a.w / 2, surface.height() - l.gap, kXTitle, Align::kCentre, Align::kEnd);
-  surface.text(l.gap, a.y + a.h / 2, labels.y_title, Align::kCentre, Align::kStart, true);
-  draw_legend(surface, l, spectra, nspec, labels);
+  surface.text(a.x + a.w / 2, height_ - gap_, kXTitle, Align::kCentre, Align::kEnd);
+  surface.text(gap_, a.y + a.h / 2, y_title_, Align::kCentre, Align::kStart, true);
+
+  if (legend_.empty()) return drawn;
+  const int x0 = legend_x_;
+  const int y0 = legend_y_;
+  surface.set_pen(kGrey);
+  surface.set_brush(kWhite);
+  surface.rectangle(x0, y0, x0 + legend_w_, y0 + legend_h_);
+  for (std::size_t i = 0; i < legend_.size(); ++i) {
+    const LegendEntry& e = legend_[i];
+    const int cy = y0 + pad_ + static_cast<int>(i) * (th_ + line_gap_) + th_ / 2;
+    surface.set_pen(e.colour);
+    surface.move_to(x0 + pad_, cy);
+    surface.line_to(x0 + pad_ + sample_, cy);
+    surface.set_pen(kBlack);
+    surface.text(x0 + pad_ + sample_ + pad_, cy, e.text, Align::kStart, Align::kCentre);
+  }
   return drawn;
+}
+
+PlotMap draw_picture(PlotSurface& surface, const Spectra& spectra, std::int32_t nspec,
+                     bool clipping, const PlotStyle& style, const PlotLabels& labels) {
+  return PicturePlan(surface, spectra, nspec, clipping, style, labels).draw(surface);
 }
 
 }  // namespace vibspec

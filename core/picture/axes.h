@@ -67,6 +67,39 @@ std::string file_label(const std::string& path);
 PlotLabels plot_labels(const std::string& file1, const std::string& file2, std::int32_t kind,
                        const Controls& controls, char separator);
 
+// A picture worked out before its surface is touched: the layout, the ticks and their texts, the
+// legend and the trace plan; everything that can fail happens here, so that drawing it does not.
+class PicturePlan {
+ public:
+  // Refuses an empty plot range as draw_plot does. spectra must outlive the plan, unchanged.
+  PicturePlan(const PlotSurface& surface, const Spectra& spectra, std::int32_t nspec, bool clipping,
+              const PlotStyle& style, const PlotLabels& labels);
+  // Draws the picture on the surface it was planned for. Allocates nothing; returns the mapping
+  // the traces were drawn with.
+  PlotMap draw(PlotSurface& surface) const;
+
+ private:
+  struct Label {
+    int at;  // column of an x tick, row of a y tick
+    std::string text;
+  };
+  struct LegendEntry {
+    Rgb colour;
+    std::string text;
+  };
+  bool framed_ = false;
+  TracePlan traces_;
+  PlotArea area_;
+  int height_ = 0;
+  int th_ = 0, tick_ = 0, gap_ = 0;
+  std::int32_t zero_row_ = -1;  // the grey line at zero, -1 without one
+  std::vector<Label> x_labels_, y_labels_;
+  std::string y_title_;
+  int legend_x_ = 0, legend_y_ = 0, legend_w_ = 0, legend_h_ = 0;
+  int pad_ = 0, sample_ = 0, line_gap_ = 0;
+  std::vector<LegendEntry> legend_;
+};
+
 // draw_plot framed: without axes exactly draw_plot. With axes: a white picture with a frame,
 // round ticks and their values on both axes, the axis titles, a grey line at zero, the traces
 // inside the frame (draw_plot on the plot area) and a legend in the corner that hides the

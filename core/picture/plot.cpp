@@ -127,10 +127,7 @@ int direction(const double* x, std::size_t count) {
 
 // A run of samples [begin, next run's begin) whose columns share one key: the column itself, or
 // -2 / gwidth + 2 for every column at or beyond two pixels outside the left / right edge.
-struct Run {
-  std::size_t begin;
-  std::int64_t key;
-};
+using Run = ColumnRun;
 
 std::int64_t column_key(const PlotMap& map, double x) {
   return std::clamp<std::int64_t>(fx(map, x), -2, std::int64_t{map.gwidth} + 2);
@@ -385,6 +382,23 @@ void draw_fast(PlotSurface& surface, const PlotMap& map, const double* x, const 
   emitter.finish();
 }
 
+// Paints the surface of map white: the rectangle spanned by the mapped corners of the range, or
+// the whole surface when the range is empty or not finite.
+void clear_mapped(PlotSurface& surface, const PlotMap& map, const Spectra& spectra) {
+  surface.set_pen(kWhite);
+  surface.set_brush(kWhite);
+  if (empty_range(spectra) || !finite_range(spectra)) {
+    // The corners would not map to the surface's corners (0/0 for an empty range).
+    surface.rectangle(0, 0, map.gwidth, map.gheight);
+    return;
+  }
+  const std::int32_t right = fx(map, map.gxmax);
+  const std::int32_t top = fy(map, map.gymax);
+  const std::int32_t bottom = fy(map, map.gymin);
+  const std::int32_t left = fx(map, map.gxmin);
+  surface.rectangle(left, bottom, right, top);
+}
+
 }  // namespace
 
 void check_plot_range(const Spectra& s, char separator) {
@@ -417,49 +431,52 @@ PlotMap clear_plot(PlotSurface& surface, const Spectra& spectra) {
   map.gxmax = spectra.gxmax;
   map.gymin = spectra.gymin;
   map.gymax = spectra.gymax;
-  surface.set_pen(kWhite);
-  surface.set_brush(kWhite);
-  if (empty_range(spectra) || !finite_range(spectra)) {
-    // The corners would not map to the surface's corners (0/0 for an empty range).
-    surface.rectangle(0, 0, map.gwidth, map.gheight);
-    return map;
-  }
-  const std::int32_t right = fx(map, map.gxmax);
-  const std::int32_t top = fy(map, map.gymax);
-  const std::int32_t bottom = fy(map, map.gymin);
-  const std::int32_t left = fx(map, map.gxmin);
-  surface.rectangle(left, bottom, right, top);
+  clear_mapped(surface, map, spectra);
   return map;
+}
+
+TracePlan::TracePlan(std::int32_t width, std::int32_t height, const Spectra& spectra,
+                     std::int32_t nspec, bool clipping, DrawMode mode)
+    : spectra_(&spectra), nspec_(nspec), clipping_(clipping) {
+  const std::vector<double>& x = spectra.x_calc;
+  if (!x.empty()) check_plot_range(spectra);
+  map_.gwidth = width;
+  map_.gheight = height;
+  map_.gxmin = spectra.gxmin;
+  map_.gxmax = spectra.gxmax;
+  map_.gymin = spectra.gymin;
+  map_.gymax = spectra.gymax;
+  fast_ = !x.empty() && mode == DrawMode::kFast && direction(x.data(), x.size()) != 0;
+  if (fast_) runs_ = column_runs(map_, x.data(), x.size());
+}
+
+PlotMap TracePlan::draw(PlotSurface& surface) const {
+  if (spectra_ == nullptr) return map_;
+  const Spectra& spectra = *spectra_;
+  clear_mapped(surface, map_, spectra);
+  const std::vector<double>& x = spectra.x_calc;
+  if (x.empty()) return map_;
+
+  const Trace traces[] = {{&spectra.y_calc, kBlue, clipping_},
+                          {&spectra.y2_calc, kGreen, false},
+                          {&spectra.y3_calc, kRed, false}};
+  for (std::size_t t = 0; t < (nspec_ == 2 ? 3u : 1u); ++t) {
+    const Trace& trace = traces[t];
+    const std::size_t count = std::min(x.size(), trace.y->size());
+    if (count == 0) continue;
+    surface.set_pen(trace.colour);
+    if (fast_) {
+      draw_fast(surface, map_, x.data(), trace.y->data(), count, trace.clipped, runs_, x.size());
+    } else {
+      draw_every_segment(surface, map_, x.data(), trace.y->data(), count, trace.clipped);
+    }
+  }
+  return map_;
 }
 
 PlotMap draw_plot(PlotSurface& surface, const Spectra& spectra, std::int32_t nspec, bool clipping,
                   DrawMode mode) {
-  const std::vector<double>& x = spectra.x_calc;
-  if (!x.empty()) check_plot_range(spectra);
-  const PlotMap map = clear_plot(surface, spectra);
-  if (x.empty()) return map;
-
-  std::vector<Trace> traces{{&spectra.y_calc, kBlue, clipping}};
-  if (nspec == 2) {
-    traces.push_back({&spectra.y2_calc, kGreen, false});
-    traces.push_back({&spectra.y3_calc, kRed, false});
-  }
-
-  const bool fast = mode == DrawMode::kFast && direction(x.data(), x.size()) != 0;
-  std::vector<Run> runs;
-  if (fast) runs = column_runs(map, x.data(), x.size());
-
-  for (const Trace& trace : traces) {
-    const std::size_t count = std::min(x.size(), trace.y->size());
-    if (count == 0) continue;
-    surface.set_pen(trace.colour);
-    if (fast) {
-      draw_fast(surface, map, x.data(), trace.y->data(), count, trace.clipped, runs, x.size());
-    } else {
-      draw_every_segment(surface, map, x.data(), trace.y->data(), count, trace.clipped);
-    }
-  }
-  return map;
+  return TracePlan(surface.width(), surface.height(), spectra, nspec, clipping, mode).draw(surface);
 }
 
 }  // namespace vibspec

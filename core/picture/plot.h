@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/ports.h"
 #include "core/workspace.h"
@@ -43,9 +45,37 @@ void check_plot_range(const Spectra& spectra, char separator = '.');
 // mapping used (the surface's size and the plot range).
 PlotMap clear_plot(PlotSurface& surface, const Spectra& spectra);
 
-// Clears the surface and draws the blue trace (clipped to (gxmin, gxmax) when clipping is on),
-// then the green and red traces when nspec is 2. With no samples stored it only clears. Refuses
-// with FloatError, before touching the surface, to draw samples over an empty plot range.
+// Samples two or more columns beyond an edge share one key; see plot.cpp.
+struct ColumnRun {
+  std::size_t begin;
+  std::int64_t key;
+};
+
+// The traces of one surface worked out before the surface is touched: the plot range is checked
+// and the column runs are found here, so that drawing them fails no more. A command plans the
+// pictures of both surfaces first and draws them only when both plans stand.
+class TracePlan {
+ public:
+  TracePlan() = default;
+  // For a surface (or a plot area) of width x height pixels. Refuses with FloatError to draw
+  // samples over an empty plot range. spectra must outlive the plan, unchanged.
+  TracePlan(std::int32_t width, std::int32_t height, const Spectra& spectra, std::int32_t nspec,
+            bool clipping, DrawMode mode = DrawMode::kFast);
+  // Clears the surface and draws the blue trace (clipped to (gxmin, gxmax) when clipping is on),
+  // then the green and red traces when nspec is 2. With no samples stored it only clears.
+  // Allocates nothing. Returns the mapping used.
+  PlotMap draw(PlotSurface& surface) const;
+
+ private:
+  const Spectra* spectra_ = nullptr;
+  PlotMap map_;
+  std::int32_t nspec_ = 0;
+  bool clipping_ = false;
+  bool fast_ = false;
+  std::vector<ColumnRun> runs_;
+};
+
+// TracePlan for the surface's size, drawn at once.
 PlotMap draw_plot(PlotSurface& surface, const Spectra& spectra, std::int32_t nspec, bool clipping,
                   DrawMode mode = DrawMode::kFast);
 

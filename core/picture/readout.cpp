@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <vector>
 
 #include "core/read/num_text.h"
@@ -27,15 +30,16 @@ std::string grid_text(double value, double step, char separator) {
 }  // namespace
 
 double wavenumber_at(const Spectra& s, const PlotArea& area, int px) {
-  int column = px - area.x;
-  if (area.mirrored) column = area.w - 1 - column;
+  // In 64 bits: a pointer far off the area, or an area as wide as an int, cannot overflow.
+  std::int64_t column = std::int64_t{px} - area.x;
+  if (area.mirrored) column = std::int64_t{area.w} - 1 - column;
   if (area.w <= 0) return s.gxmin;
   return s.gxmin + static_cast<double>(column) * (s.gxmax - s.gxmin) / area.w;
 }
 
 std::optional<std::size_t> sample_at(const Spectra& s, const PlotArea& area, int px) {
   const std::vector<double>& x = s.x_calc;
-  if (x.empty() || px < area.x || px >= area.x + area.w) return std::nullopt;
+  if (x.empty() || px < area.x || px >= std::int64_t{area.x} + area.w) return std::nullopt;
   const double wanted = wavenumber_at(s, area, px);
   if (!std::isfinite(wanted)) return std::nullopt;
   // The grid rises from dxmin to dxmax; search it as it lies.
@@ -62,7 +66,9 @@ std::string readout_text(const Spectra& s, std::int32_t nspec, std::size_t i, ch
 std::optional<std::pair<std::string, std::string>> zoom_range(const Spectra& s,
                                                               const PlotArea& area, int px1,
                                                               int px2, char separator) {
-  if (std::abs(px2 - px1) < kMinDrag || area.w <= 0 || s.gxmin == s.gxmax) return std::nullopt;
+  if (std::abs(std::int64_t{px2} - px1) < kMinDrag || area.w <= 0 || s.gxmin == s.gxmax) {
+    return std::nullopt;
+  }
   double a = wavenumber_at(s, area, px1);
   double b = wavenumber_at(s, area, px2);
   if (a > b) std::swap(a, b);
@@ -82,7 +88,8 @@ std::optional<std::pair<std::string, std::string>> zoom_range(const Spectra& s,
     }
   }
   if (!std::isfinite(a) || !std::isfinite(b)) return std::nullopt;
-  if (grid_step > 0) {
+  // A grid finer than the normal doubles has no thousandth of its step to round to.
+  if (grid_step * 1e-3 >= std::numeric_limits<double>::min()) {
     return std::make_pair(grid_text(a, grid_step, separator), grid_text(b, grid_step, separator));
   }
   return std::make_pair(number_to_text(a, separator), number_to_text(b, separator));

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
+#include <string_view>
 
 #include "core/errors.h"
 #include "core/read/num_text.h"
@@ -269,6 +271,56 @@ TEST(SpectrumNotes, ABandNarrowerThanTheSampleSpacingIsNoted) {
       ASSERT_EQ(s.dialogs.notes.size(), 1u);
       EXPECT_EQ(s.dialogs.notes[0].rfind(c.note, 0), 0u) << s.dialogs.notes[0];
     }
+  }
+}
+
+// The view's picture measures its texts; this one runs out of memory doing so when told.
+class FailingTextSurface : public RecordingSurface {
+ public:
+  using RecordingSurface::RecordingSurface;
+  int text_width(std::string_view utf8) const override {
+    if (fail) throw std::bad_alloc();
+    return RecordingSurface::text_width(utf8);
+  }
+  bool fail = false;
+};
+
+// The main plot was once redrawn with the new range before the view failed, while the workspace
+// kept the old range: the read-out then mapped its pixels with the wrong one.
+TEST(Commands, AFailureWhileDrawingLeavesBothPicturesAndTheWorkspace) {
+  struct Case {
+    const char* name;
+    std::function<void(Session&)> run;
+  };
+  const Case cases[] = {
+      {"update to a new range",
+       [](Session& s) {
+         s.controls.Xmin = "1000";
+         s.controls.Xmax = "2000";
+         redraw_command(s.ctx);
+       }},
+      {"import of a second file", [](Session& s) { s.import(kIr, kIr6); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    FailingTextSurface view(1047, 585);
+    s.ctx.view_surface = &view;
+    s.ctx.view_style = PlotStyle{true, false};
+    s.import(kIr, kIr7);
+    const std::vector<std::string> main_calls = s.main.calls;
+    const std::vector<std::string> view_calls = view.calls;
+    const Spectra spectra = s.ws.spectra;
+    const std::int32_t gwidth = s.ws.gwidth;
+    view.fail = true;
+    EXPECT_THROW(c.run(s), std::bad_alloc);
+    EXPECT_EQ(s.main.calls, main_calls);
+    EXPECT_EQ(view.calls, view_calls);
+    EXPECT_EQ(s.ws.nspec, 1);
+    EXPECT_EQ(s.ws.gwidth, gwidth);
+    EXPECT_EQ(s.ws.spectra.gxmin, spectra.gxmin);
+    EXPECT_EQ(s.ws.spectra.gxmax, spectra.gxmax);
+    EXPECT_EQ(s.ws.spectra.y_calc, spectra.y_calc);
   }
 }
 
