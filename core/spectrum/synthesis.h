@@ -1,41 +1,12 @@
 #pragma once
 
-#include <string>
-
 #include "core/controls.h"
-#include "core/text_grid.h"
+#include "core/spectrum/synthesis_input.h"
 #include "core/workspace.h"
 
 namespace vibspec {
 
 class Progress;
-
-enum class SynthesisVariant { kImport, kRedraw };
-
-struct SynthesisInput {
-  const TextGrid& table1;
-  const TextGrid& table2;
-  std::int32_t nspec = 1;   // 1 or 2 spectra exist
-  std::int32_t n_freq = 0;  // import: modes of the table just filled (slot nspec)
-  SynthesisVariant variant = SynthesisVariant::kImport;
-  char separator = '.';
-  int threads = 0;                  // worker threads; 0: one per hardware thread
-  bool skip_gaussian_tails = true;  // false computes every sample of every Gaussian band
-  // Set when a later synthesis replaces these samples before anyone sees them (an import that
-  // the batch command follows with another import or an Update): every sample is computed only
-  // when the first ones cannot tell whether the synthesis fails. Otherwise out keeps the first
-  // block of samples and a y range from them that is as empty (never) as the whole one.
-  bool outcome_only = false;
-  // Modes with a negative frequency (imaginary modes) add no band, and the data range starts
-  // at the first mode that is not imaginary. The tables keep them.
-  bool leave_out_imaginary = false;
-};
-
-// New texts of Xmin and Xmax, written by the import variant only.
-struct SynthesisTexts {
-  std::string Xmin;
-  std::string Xmax;
-};
 
 // Builds the sample grid, the spectra, the difference and the ranges into out, reusing its
 // buffers. Throws ConversionError naming the cell or control, FloatError or CancelledError; the

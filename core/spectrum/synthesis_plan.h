@@ -12,7 +12,7 @@
 
 #include "core/controls.h"
 #include "core/spectrum/line_shape.h"
-#include "core/spectrum/synthesis.h"
+#include "core/spectrum/synthesis_input.h"
 
 namespace vibspec {
 
