@@ -73,7 +73,7 @@ int main(int argc, char* argv[]) {
   ws.separator = decimalSeparator(QLocale());
 
   vibspec::ui::TForm1 Form1(ws);
-  vibspec::ui::TForm2 Form2(Form1);
+  vibspec::ui::TForm2 Form2(Form1.commands());
   vibspec::ui::TForm3 Form3;
   Form1.setForm2(&Form2);
   Form1.setForm3(&Form3);

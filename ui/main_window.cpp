@@ -11,8 +11,6 @@
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolTip>
 
-#include <exception>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,25 +22,12 @@
 #include "ui/info_window.h"
 #include "ui/plot_view.h"
 #include "ui/qt_dialogs.h"
-#include "ui/qt_progress.h"
 #include "ui/spin_edit.h"
 #include "ui/text_grid_model.h"
 #include "ui/view_window.h"
 
 namespace vibspec::ui {
 namespace {
-
-// Sets a flag for the life of a scope and clears it on every way out.
-class FlagScope {
- public:
-  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~FlagScope() { flag_ = false; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-  bool& flag_;
-};
 
 constexpr int kClientWidth = 782;
 constexpr int kClientHeight = 623;
@@ -80,61 +65,28 @@ SpinEdit* makeSpin(QWidget* parent, const char* name, int min_value, int max_val
 
 }  // namespace
 
-// The dialogs a command sees. Before anything modal opens, the window shows the command's
-// results so far ("Task Completed!" appears over the finished plot and tables), and a progress
-// dialog steps aside.
-class TForm1::CommandDialogs : public Dialogs {
- public:
-  CommandDialogs(TForm1& form, const Controls& controls, QtProgress& progress)
-      : form_(form), controls_(controls), progress_(progress) {}
-
-  void show_message(const std::string& text) override {
-    before();
-    form_.dialogs_->show_message(text);
-    progress_.resume();
-  }
-  std::optional<std::string> open_file(const std::string& initial_dir) override {
-    before();
-    auto path = form_.dialogs_->open_file(initial_dir);
-    progress_.resume();
-    return path;
-  }
-  std::optional<std::string> save_file(const std::string& initial_dir) override {
-    before();
-    auto path = form_.dialogs_->save_file(initial_dir);
-    progress_.resume();
-    return path;
-  }
-  // A note waits for nothing: it goes to the notes and to the resizable view's status bar.
-  void show_note(const std::string& text) override {
-    form_.dialogs_->show_note(text);
-    if (form_.form2_ != nullptr) form_.form2_->showNote(QString::fromStdString(text));
-  }
-
-  std::optional<std::string> save_file_asking(const std::string& initial_dir) override {
-    before();
-    auto path = form_.dialogs_->save_file_asking(initial_dir);
-    progress_.resume();
-    return path;
-  }
-
- private:
-  void before() {
-    progress_.pause();
-    form_.showResults(controls_);
-  }
-
-  TForm1& form_;
-  const Controls& controls_;
-  QtProgress& progress_;
-};
-
 TForm1::TForm1(Workspace& ws, Dialogs* dialogs, QWidget* parent)
     : QMainWindow(parent), ws_(ws), dialogs_(dialogs) {
   if (dialogs_ == nullptr) {
     own_dialogs_ = std::make_unique<QtDialogs>(this);
     dialogs_ = own_dialogs_.get();
   }
+  CommandHooks hooks;
+  hooks.controls = [this] { return controls(); };
+  hooks.show_results = [this](const Controls& c) { showResults(c); };
+  hooks.prepare = [this](CommandContext& ctx) {
+    ctx.main_surface = &PaintBox1->surface();
+    if (form2_ == nullptr) return;
+    ctx.view_surface = &form2_->PaintBox1->surface();
+    ctx.view_style = form2_->plotStyle();
+    ctx.leave_out_imaginary = form2_->leaveOutImaginary();
+    ctx.how_to_leave_out_imaginary =
+        "the resizable view's Plot menu has \"Leave out imaginary modes\"";
+  };
+  hooks.note = [this](const std::string& text) {
+    if (form2_ != nullptr) form2_->showNote(QString::fromStdString(text));
+  };
+  runner_ = std::make_unique<CommandRunner>(ws_, *dialogs_, this, std::move(hooks));
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Spectrum Simulation with Two Computed Vibrational Data (Tarlow)"));
   setFont(windowFont());
@@ -357,45 +309,7 @@ void TForm1::showResults(const Controls& controls) {
   if (form2_) form2_->PaintBox1->update();
 }
 
-void TForm1::run_command(const std::function<void(CommandContext&)>& body) {
-  if (command_running_) return;
-  // Cleared however the command ends, so that a failure in what follows never locks the window.
-  const FlagScope running(command_running_);
-
-  Controls controls = this->controls();
-  QtProgress qt_progress(this, progress_show_after_ms_);
-  CommandDialogs dialogs(*this, controls, qt_progress);
-  CommandContext ctx{ws_,
-                     controls,
-                     dialogs,
-                     &PaintBox1->surface(),
-                     form2_ ? &form2_->PaintBox1->surface() : nullptr,
-                     progress_ ? progress_ : &qt_progress};
-  if (form2_) {
-    ctx.view_style = form2_->plotStyle();
-    ctx.leave_out_imaginary = form2_->leaveOutImaginary();
-    ctx.how_to_leave_out_imaginary =
-        "the resizable view's Plot menu has \"Leave out imaginary modes\"";
-  }
-
-  std::optional<std::string> failure;
-  try {
-    body(ctx);
-  } catch (const CancelledError&) {
-    // The user asked for it; the workspace is as it was before the command.
-  } catch (const AppError& e) {
-    failure = e.what();
-  } catch (const std::bad_alloc&) {
-    failure = "Not enough memory for this command; try fewer data points.";
-  } catch (const std::exception& e) {
-    failure = e.what();
-  }
-  qt_progress.pause();
-  showResults(controls);
-  if (failure) dialogs_->show_message(*failure);
-}
-
-void TForm1::runViewCommand(const std::function<void(CommandContext&)>& body) { run_command(body); }
+void TForm1::run_command(const std::function<void(CommandContext&)>& body) { runner_->run(body); }
 
 void TForm1::OpenGaussianVibrationIRonly1Click() {
   run_command([](CommandContext& ctx) { import_command(ctx, kIr); });
@@ -422,7 +336,7 @@ void TForm1::Redraw2Click() {
 }
 
 void TForm1::zoomTo(const PlotView& view, const PlotStyle& style, int from_column, int to_column) {
-  if (command_running_ || ws_.nspec == 0) return;
+  if (runner_->running() || ws_.nspec == 0) return;
   const PlotArea area = plot_area(view.surface(), ws_.spectra, style, ws_.separator);
   const auto range = zoom_range(ws_.spectra, area, from_column, to_column, ws_.separator);
   if (!range) return;

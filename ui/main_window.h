@@ -7,6 +7,7 @@
 
 #include "core/commands.h"
 #include "core/picture/axes.h"
+#include "ui/command_runner.h"
 
 class QAction;
 class QLabel;
@@ -24,7 +25,8 @@ class TForm2;
 class TForm3;
 
 // The main window: the plot, the line-shape and sample-grid controls, the difference formula,
-// the two frequency tables and the menu. Every command runs through run_command().
+// the two frequency tables and the menu. Every command runs through the command runner, which
+// the resizable view shares.
 class TForm1 : public QMainWindow {
   Q_OBJECT
 
@@ -38,12 +40,14 @@ class TForm1 : public QMainWindow {
   void setForm2(TForm2* form2) { form2_ = form2; }
   void setForm3(TForm3* form3) { form3_ = form3; }
   // nullptr: a progress dialog that appears when a command runs longer than half a second.
-  void setProgress(Progress* progress) { progress_ = progress; }
+  void setProgress(Progress* progress) { runner_->setProgress(progress); }
   // How long a command runs before that dialog appears; tests make it 0.
-  void setProgressShowAfter(int ms) { progress_show_after_ms_ = ms; }
+  void setProgressShowAfter(int ms) { runner_->setProgressShowAfter(ms); }
   Dialogs& dialogs() { return *dialogs_; }
   const Workspace& workspace() const { return ws_; }
-  bool commandRunning() const { return command_running_; }
+  bool commandRunning() const { return runner_->running(); }
+  // How the resizable view runs its commands and reads the workspace and the controls.
+  CommandRunner& commands() { return *runner_; }
 
   // The parameter controls as the commands read them.
   Controls controls() const;
@@ -71,9 +75,6 @@ class TForm1 : public QMainWindow {
   void SpinEdit5Change();
   void SpinEdit3Change();
   void SpinEdit4Change();
-
-  // Runs a command of the resizable view as the menu's commands run.
-  void runViewCommand(const std::function<void(CommandContext&)>& body);
 
   // Controls, by the names the chemistry code and the users' notes know them by.
   PlotView* PaintBox1;
@@ -121,8 +122,6 @@ class TForm1 : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  class CommandDialogs;
-
   void buildControls();
   void buildMenu();
   void buildTabOrder();
@@ -138,13 +137,11 @@ class TForm1 : public QMainWindow {
   Workspace& ws_;
   std::unique_ptr<Dialogs> own_dialogs_;
   Dialogs* dialogs_;
-  Progress* progress_ = nullptr;
-  int progress_show_after_ms_ = 500;
   TForm2* form2_ = nullptr;
   TForm3* form3_ = nullptr;
   TextGridModel* grid_model1_;
   TextGridModel* grid_model2_;
-  bool command_running_ = false;
+  std::unique_ptr<CommandRunner> runner_;
 };
 
 }  // namespace vibspec::ui

@@ -13,8 +13,8 @@
 #include "core/save/atomic_file.h"
 #include "render/png_file.h"
 #include "render/svg_file.h"
+#include "ui/command_runner.h"
 #include "ui/fonts.h"
-#include "ui/main_window.h"
 #include "ui/plot_view.h"
 
 namespace vibspec::ui {
@@ -30,7 +30,8 @@ const char* const kLeaveOutImaginaryKey = "spectrum/leave_out_imaginary";
 
 }  // namespace
 
-TForm2::TForm2(TForm1& form1, QWidget* parent) : QMainWindow(parent), form1_(form1) {
+TForm2::TForm2(CommandRunner& commands, QWidget* parent)
+    : QMainWindow(parent), commands_(commands) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("Resizable Window for Spectral Data"));
   setFont(windowFont());
@@ -94,9 +95,9 @@ TForm2::TForm2(TForm1& form1, QWidget* parent) : QMainWindow(parent), form1_(for
   StatusBar1->setSizeGripEnabled(false);
 
   connect(PaintBox1, &PlotView::hovered, this, [this](QPoint pixel) { showReadout(pixel); });
-  connect(PaintBox1, &PlotView::dragged, this,
-          [this](int from, int to) { form1_.zoomTo(*PaintBox1, plotStyle(), from, to); });
-  connect(PaintBox1, &PlotView::fullRangeRequested, &form1_, &TForm1::fullRangeClick);
+  connect(PaintBox1, &PlotView::dragged, this, [this](int from, int to) { zoomTo(from, to); });
+  connect(PaintBox1, &PlotView::fullRangeRequested, this,
+          [this] { commands_.run([](CommandContext& ctx) { full_range_command(ctx); }); });
 
   setClientSize(QSize(kClientWidth, kClientHeight));
 }
@@ -120,11 +121,11 @@ void TForm2::styleChanged() {
   settings.setValue(QLatin1String(kAxesKey), Axes1->isChecked());
   settings.setValue(QLatin1String(kHighToLowKey), HighToLow1->isChecked());
   // The frame follows the item at once, not only at the next Redraw.
-  if (form1_.workspace().nspec > 0 && isVisible()) Redraw1Click();
+  if (commands_.workspace().nspec > 0 && isVisible()) Redraw1Click();
 }
 
 void TForm2::showReadout(QPoint pixel) {
-  const Workspace& ws = form1_.workspace();
+  const Workspace& ws = commands_.workspace();
   const auto sample =
       ws.nspec > 0
           ? sample_at(ws.spectra,
@@ -139,11 +140,22 @@ void TForm2::showReadout(QPoint pixel) {
       QString::fromStdString(readout_text(ws.spectra, ws.nspec, *sample, ws.separator)));
 }
 
-void TForm2::Redraw1Click() { form1_.Redraw2Click(); }
+void TForm2::Redraw1Click() {
+  commands_.run([](CommandContext& ctx) { view_redraw_command(ctx); });
+}
+
+void TForm2::zoomTo(int from_column, int to_column) {
+  const Workspace& ws = commands_.workspace();
+  if (commands_.running() || ws.nspec == 0) return;
+  const PlotArea area = plot_area(PaintBox1->surface(), ws.spectra, plotStyle(), ws.separator);
+  const auto range = zoom_range(ws.spectra, area, from_column, to_column, ws.separator);
+  if (!range) return;
+  commands_.run([&range](CommandContext& ctx) { zoom_command(ctx, range->first, range->second); });
+}
 
 void TForm2::drawStored(PlotSurface& surface) const {
-  const Workspace& ws = form1_.workspace();
-  const Controls controls = form1_.controls();
+  const Workspace& ws = commands_.workspace();
+  const Controls controls = commands_.controls();
   try {
     draw_picture(surface, ws.spectra, ws.nspec, true, plotStyle(),
                  plot_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, controls, ws.separator));
@@ -171,7 +183,7 @@ void TForm2::writeSvg(AtomicFile& file) const {
 }
 
 void TForm2::savePicture(void (TForm2::*write)(AtomicFile&) const) {
-  form1_.runViewCommand([this, write](CommandContext& ctx) {
+  commands_.run([this, write](CommandContext& ctx) {
     showPicture();
     save_picture_command(ctx, [this, write](AtomicFile& file) { (this->*write)(file); });
   });

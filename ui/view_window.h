@@ -18,7 +18,7 @@ class AtomicFile;
 namespace vibspec::ui {
 
 class PlotView;
-class TForm1;
+class CommandRunner;
 
 // The resizable view: the plot again, over the whole client area at whatever size the user
 // gives the window. It holds no data; its menu asks the main window to draw, frames the picture
@@ -27,7 +27,9 @@ class TForm2 : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit TForm2(TForm1& form1, QWidget* parent = nullptr);
+  // commands: how the view runs its commands and reads the workspace and the controls (the main
+  // window's runner).
+  explicit TForm2(CommandRunner& commands, QWidget* parent = nullptr);
 
   // Resizes the window so that the plot surface gets this size.
   void setClientSize(QSize size);
@@ -66,12 +68,14 @@ class TForm2 : public QMainWindow {
   void drawStored(PlotSurface& surface) const;
   void styleChanged();
   void showReadout(QPoint pixel);
+  // A drag from one image column to another: the band's ends become the plot range.
+  void zoomTo(int from_column, int to_column);
   // Draws the stored plot when a resize has left the surface blank.
   void showPicture();
   // The command behind Save PNG and Save SVG: asks for a file name and writes it with write.
   void savePicture(void (TForm2::*write)(AtomicFile&) const);
 
-  TForm1& form1_;
+  CommandRunner& commands_;
 };
 
 }  // namespace vibspec::ui

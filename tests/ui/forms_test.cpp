@@ -325,7 +325,7 @@ void FormsTest::menus() {
   QCOMPARE(plot[3], w.form2->LeaveOutImaginary1);
   QCOMPARE(w.form2->LeaveOutImaginary1->text(), QStringLiteral("Leave out imaginary modes"));
   QVERIFY(!w.form2->LeaveOutImaginary1->isChecked());  // off at first start: bands as printed
-  QVERIFY(!w.form2->Axes1->isChecked());  // off at first start
+  QVERIFY(!w.form2->Axes1->isChecked());               // off at first start
   QVERIFY(!w.form2->HighToLow1->isEnabled());
   QCOMPARE(w.form2->HighToLow1->text(), QStringLiteral("High to low wavenumber"));
   QCOMPARE(view[2]->menu(), w.form2->Picture1);

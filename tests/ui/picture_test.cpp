@@ -53,6 +53,7 @@ class PictureTest : public QObject {
   void afterAResizeSaveAndCopyTakeThePlot_data();
   void afterAResizeSaveAndCopyTakeThePlot();
   void axesChoiceIsRememberedBetweenRuns();
+  void axesItemsTakeEffectAtOnce();
   void drawsAtDevicePixels();
 };
 
@@ -431,7 +432,7 @@ void PictureTest::axesChoiceIsRememberedBetweenRuns() {
   w.form2->Axes1->setChecked(true);
   QVERIFY(w.form2->HighToLow1->isEnabled());
   w.form2->HighToLow1->setChecked(true);
-  const vibspec::ui::TForm2 next_run(w.form1);
+  const vibspec::ui::TForm2 next_run(w.form1.commands());
   QVERIFY(next_run.Axes1->isChecked());
   QVERIFY(next_run.HighToLow1->isChecked());
   QCOMPARE(next_run.plotStyle(), (vibspec::PlotStyle{true, true}));
@@ -456,6 +457,19 @@ void PictureTest::drawsAtDevicePixels() {
   QCOMPARE(t.w.form2->PaintBox1->surface().image().size(),
            QSize(static_cast<int>(std::lround(view.width() * scale)),
                  static_cast<int>(std::lround(view.height() * scale))));
+}
+
+void PictureTest::axesItemsTakeEffectAtOnce() {
+  TwoSpectra t;
+  t.w.form2->Redraw1->trigger();
+  const QImage plain = t.w.form2->PaintBox1->surface().image();
+  t.w.form2->Axes1->trigger();  // no Redraw
+  const QImage framed = t.w.form2->PaintBox1->surface().image();
+  QVERIFY(framed != plain);
+  t.w.form2->HighToLow1->trigger();
+  QVERIFY(t.w.form2->PaintBox1->surface().image() != framed);
+  t.w.form2->Axes1->trigger();
+  QCOMPARE(t.w.form2->PaintBox1->surface().image(), plain);
 }
 
 QTEST_MAIN(PictureTest)

@@ -470,7 +470,7 @@ void SessionTest::importNotesReachTheViewAndTheImaginaryChoiceIsRemembered() {
   Windows w;
   QVERIFY(w.form2->LeaveOutImaginary1->isChecked() == false);  // each fixture starts afresh
   w.form2->LeaveOutImaginary1->setChecked(true);
-  const auto form2 = std::make_unique<vibspec::ui::TForm2>(w.form1);
+  const auto form2 = std::make_unique<vibspec::ui::TForm2>(w.form1.commands());
   QVERIFY(form2->LeaveOutImaginary1->isChecked());
   importIr(w, ts);
   QVERIFY(QString::fromStdString(w.dialogs.notes.at(0))

@@ -29,7 +29,7 @@ struct Windows {
                        QString::fromStdString(startup_dir.path()));
     QSettings().clear();
     ws.dirinfo0 = startup_dir.path();
-    form2 = std::make_unique<ui::TForm2>(form1);
+    form2 = std::make_unique<ui::TForm2>(form1.commands());
     form3 = std::make_unique<ui::TForm3>();
     form1.setForm2(form2.get());
     form1.setForm3(form3.get());
