@@ -27,7 +27,7 @@
 #include "core/read/num_text.h"
 #include "core/save/report.h"
 #include "core/workspace.h"
-#include "tests/fakes/reference_number_text.h"
+#include "support/reference_number_text.h"
 
 namespace {
 

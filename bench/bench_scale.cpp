@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/read/freq_reader.h"
-#include "tests/fakes/output_generator.h"
+#include "support/output_generator.h"
 
 namespace {
 

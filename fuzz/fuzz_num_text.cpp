@@ -9,7 +9,7 @@
 
 #include "core/errors.h"
 #include "core/read/num_text.h"
-#include "tests/fakes/reference_number_text.h"
+#include "support/reference_number_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -17,7 +17,7 @@
 #include "core/picture/axes.h"
 #include "core/picture/plot.h"
 #include "core/picture/readout.h"
-#include "tests/fakes/recording_surface.h"
+#include "support/recording_surface.h"
 
 namespace {
 

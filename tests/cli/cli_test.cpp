@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "cli/png_picture.h"
-#include "tests/fakes/output_generator.h"
+#include "support/output_generator.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/fakes/test_data.h"
 

@@ -16,7 +16,7 @@
 
 #include "cli/batch.h"
 #include "cli/png_picture.h"
-#include "tests/fakes/output_generator.h"
+#include "support/output_generator.h"
 #include "tests/fakes/temp_dir.h"
 
 namespace vibspec {

@@ -10,9 +10,9 @@
 
 #include "core/errors.h"
 #include "core/read/num_text.h"
+#include "support/output_generator.h"
+#include "support/recording_surface.h"
 #include "tests/fakes/fake_dialogs.h"
-#include "tests/fakes/output_generator.h"
-#include "tests/fakes/recording_surface.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/fakes/test_data.h"
 

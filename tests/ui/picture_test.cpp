@@ -24,7 +24,7 @@
 #include "core/picture/plot.h"
 #include "core/picture/readout.h"
 #include "core/read/num_text.h"
-#include "tests/fakes/output_generator.h"
+#include "support/output_generator.h"
 #include "tests/ui/windows_fixture.h"
 #include "ui/plot_view.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/picture/readout.h"
-#include "tests/fakes/recording_surface.h"
+#include "support/recording_surface.h"
 
 namespace vibspec {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "tests/fakes/recording_surface.h"
+#include "support/recording_surface.h"
 
 namespace vibspec {
 namespace {

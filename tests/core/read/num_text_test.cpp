@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/errors.h"
-#include "tests/fakes/reference_number_text.h"
+#include "support/reference_number_text.h"
 
 namespace vibspec {
 namespace {

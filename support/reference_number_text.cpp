@@ -1,4 +1,4 @@
-#include "tests/fakes/reference_number_text.h"
+#include "support/reference_number_text.h"
 
 #include <charconv>
 #include <cmath>
