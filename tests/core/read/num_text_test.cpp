@@ -107,6 +107,9 @@ TEST(TextToNumber, QuotesARefusedTextEscapedAndShort) {
       // A marker line's values read as one number: at most about 40 characters are quoted.
       {std::string(500000, '7') + "x",
        "'" + std::string(40, '7') + "'\xe2\x80\xa6 (499961 more bytes)"},
+      // The cut never splits a UTF-8 sequence: the 2-byte letter at the 40th place stays whole.
+      {std::string(39, 'a') + "\xc3\xa9" + std::string(10, 'b'),
+       "'" + std::string(39, 'a') + "\xc3\xa9'\xe2\x80\xa6 (10 more bytes)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
