@@ -108,8 +108,8 @@ std::size_t LineReader::lines_before(std::size_t from, int lines) const {
   return start;
 }
 
-long long LineReader::count_lines(std::size_t from, std::size_t to) const {
-  return count_line_feeds(buffer_.data() + from, buffer_.data() + to);
+long long LineReader::count_lines(std::size_t from, std::size_t to, bool* nul) const {
+  return count_line_feeds(buffer_.data() + from, buffer_.data() + to, nul);
 }
 
 void LineReader::refill() {
@@ -203,8 +203,9 @@ void LineReader::make_current(std::size_t start, std::size_t stop) {
   ++line_number_;
 }
 
-void LineReader::pass_lines(std::size_t to) {
-  const long long skipped = count_lines(pos_, to);
+void LineReader::pass_lines(std::size_t to) { pass_lines(to, count_lines(pos_, to)); }
+
+void LineReader::pass_lines(std::size_t to, long long skipped) {
   const int known = static_cast<int>(std::min<long long>(skipped, kHistory + 1));
   line_number_ += skipped - known;
   std::size_t line_start = lines_before(to, known);
@@ -245,14 +246,13 @@ bool LineReader::skip_to(std::string_view prefix, std::string_view& line) {
       }
       const void* end_feed = std::memchr(buffer_.data() + at, '\n', end_ - at);
       if (end_feed == nullptr && !eof_) break;  // the line goes on past the buffer
-      if (const std::size_t damaged = find_damaged(pos_, start, prefix);
-          damaged != std::string_view::npos) {
-        stop_at(damaged);
+      long long skipped = 0;
+      if (stop_at_damaged(start, prefix, skipped)) {
         line = std::string_view(buffer_.data() + history_[0].offset, history_[0].length);
         return true;
       }
       // Account for the skipped lines, then let the history show the lines before this one.
-      pass_lines(start);
+      pass_lines(start, skipped);
       const std::size_t stop =
           end_feed == nullptr
               ? end_
@@ -269,18 +269,19 @@ bool LineReader::skip_to(std::string_view prefix, std::string_view& line) {
         : last_feed == nullptr
             ? pos_
             : static_cast<std::size_t>(static_cast<const char*>(last_feed) - buffer_.data()) + 1;
-    if (const std::size_t damaged = find_damaged(pos_, whole_lines_end, prefix);
-        damaged != std::string_view::npos) {
-      stop_at(damaged);
+    long long skipped = 0;
+    if (stop_at_damaged(whole_lines_end, prefix, skipped)) {
       line = std::string_view(buffer_.data() + history_[0].offset, history_[0].length);
       return true;
     }
     if (eof_) {
       // No more hits: pass the rest as if it had been read, so that the line numbers and the
-      // last lines of the file are known, then stop.
+      // last lines of the file are known, then stop. The last line, when it has no line feed,
+      // adds none to the count.
       if (last_feed != nullptr) {
-        pass_lines(static_cast<std::size_t>(static_cast<const char*>(last_feed) - buffer_.data()) +
-                   1);
+        pass_lines(
+            static_cast<std::size_t>(static_cast<const char*>(last_feed) - buffer_.data()) + 1,
+            skipped);
       }
       if (pos_ < end_) make_current(pos_, end_);
       pos_ = end_;
@@ -288,9 +289,21 @@ bool LineReader::skip_to(std::string_view prefix, std::string_view& line) {
     }
     // Move up to the start of the last whole line, so a hit cut by the buffer's end is found
     // after the refill; keep the history in step on the way.
-    if (last_feed != nullptr) pass_lines(whole_lines_end);
+    if (last_feed != nullptr) pass_lines(whole_lines_end, skipped);
     refill();
   }
+}
+
+bool LineReader::stop_at_damaged(std::size_t to, std::string_view prefix, long long& skipped) {
+  // The lines are counted anyway; NULs are looked for in the same pass, and only where there are
+  // some are their lines looked at.
+  bool nul = false;
+  skipped = count_lines(pos_, to, &nul);
+  if (!nul) return false;
+  const std::size_t damaged = find_damaged(pos_, to, prefix);
+  if (damaged == std::string_view::npos) return false;
+  stop_at(damaged);
+  return true;
 }
 
 std::size_t LineReader::find_damaged(std::size_t from, std::size_t to,

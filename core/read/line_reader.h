@@ -59,12 +59,17 @@ class LineReader {
   void refill();
   // Offset of the start of the line `lines` lines before the line that starts at `from`.
   std::size_t lines_before(std::size_t from, int lines) const;
-  // Counts the line feeds in [from, to).
-  long long count_lines(std::size_t from, std::size_t to) const;
+  // Counts the line feeds in [from, to); nul, when given, is set when a NUL lies there.
+  long long count_lines(std::size_t from, std::size_t to, bool* nul = nullptr) const;
   void make_current(std::size_t start, std::size_t stop);
   // Moves past the lines from the read position up to the line start `to`, counting them and
   // remembering the last few as if each had been read.
   void pass_lines(std::size_t to);
+  // The same, with the line feeds up to `to` already counted.
+  void pass_lines(std::size_t to, long long skipped);
+  // Counts the line feeds from the read position up to the line start `to` into skipped; when a
+  // line there is damaged_by_nul, makes it the current line instead and returns true.
+  bool stop_at_damaged(std::size_t to, std::string_view prefix, long long& skipped);
   // The start of the first line in [from, to) that damaged_by_nul(line, prefix) accepts;
   // std::string_view::npos when none. from is a line start.
   std::size_t find_damaged(std::size_t from, std::size_t to, std::string_view prefix) const;
