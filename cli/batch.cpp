@@ -54,8 +54,10 @@ class BatchDialogs : public Dialogs {
   std::ostream& err_;
 };
 
-int run_table(const Options& o, std::ostream& out, TerminalProgress* progress) {
+int run_table(const Options& o, std::ostream& out, std::ostream& err, TerminalProgress* progress) {
   const FrequencyTable table = read_frequency_output(o.files[0], *o.kind, 1 << 20, progress);
+  if (progress != nullptr) progress->clear();
+  for (const std::string& note : table.notes) err << "note: " << note << '\n';
   std::string text;
   write_tsv(table.grid, "\n", [&text](std::string_view bytes) { text += bytes; });
   write_checked(out, text, "the table");
@@ -141,7 +143,7 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   if (!o.quiet && &err == &std::cerr && ::isatty(STDERR_FILENO) == 1) progress.emplace();
   TerminalProgress* shown = progress ? &*progress : nullptr;
   try {
-    return o.command == "table" ? run_table(o, out, shown)
+    return o.command == "table" ? run_table(o, out, err, shown)
                                 : run_synthesis(o, out, err, shown, make_picture, synthesis);
   } catch (const AppError& error) {
     if (shown != nullptr) shown->clear();

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/errors.h"
+#include "core/message_text.h"
 #include "core/picture/plot.h"
 #include "core/read/freq_reader.h"
 #include "core/read/num_text.h"
@@ -59,32 +60,6 @@ void draw_both(CommandContext& ctx, const Spectra& spectra, std::int32_t nspec, 
   }
 }
 
-// A text as a message can show it: control bytes escaped, so that a NUL cannot cut the message
-// short and a line feed cannot break it, e.g. '61.\0 36'.
-std::string escaped(const std::string& text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7f) {
-      out += c;
-    } else if (c == '\0') {
-      out += "\\0";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else {
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
-    }
-  }
-  return out;
-}
-
 // Where the rows of one table came from.
 struct TableSource {
   const std::string& path;
@@ -97,30 +72,39 @@ struct TableSource {
 // A Raman read of an output without Raman activities fails on the first activity: that is an IR
 // output opened with the wrong command, and the message says so.
 std::string cell_message(const CellError& e, const TableSource& source) {
-  const std::int32_t line = cell_line(source.origin, source.kind, e.col, e.row);
+  const std::int64_t line = cell_line(source.origin, source.kind, e.col, e.row);
   if (line == 0 || source.path.empty()) return e.what();
+  const std::string file = file_name(source.path);
   const std::string at = "line " + std::to_string(line) + " (mode " + std::to_string(e.row);
-  if (source.kind == kRaman && !source.origin.raman_activities) {
-    return source.path + ": no Raman activities at " + at +
+  const std::string& column = header_texts(source.kind)[static_cast<std::size_t>(e.col)];
+  // A block that the end of the file cuts: its missing lines read as empty, and its values on
+  // the last line may be cut anywhere, so a cell that is no number there is the cut's doing.
+  const TableOrigin& origin = source.origin;
+  if (origin.last_line > 0 && line > origin.last_line) {
+    return file + ": the file ends at line " + std::to_string(origin.last_line) + ", before " + at +
+           ", " + column + "); is the output truncated?";
+  }
+  if (origin.cut_from != 0 && line == origin.last_line &&
+      origin.row_lines[static_cast<std::size_t>(e.row)] >= origin.cut_from) {
+    return file + ": the file ends inside " + at + ", " + column + " " + quoted(e.text) +
+           "); is the output truncated?";
+  }
+  if (source.kind == kRaman && !origin.raman_activities) {
+    return file + ": no Raman activities at " + at +
            "); is this an IR-only output? Open it with \"Open Gaussian IR (Freq=Default)\"";
   }
-  const std::string& column = header_texts(source.kind)[static_cast<std::size_t>(e.col)];
-  if (source.origin.last_line > 0 && line > source.origin.last_line) {
-    return source.path + ": the file ends at line " + std::to_string(source.origin.last_line) +
-           ", before " + at + ", " + column + "); is the output truncated?";
-  }
-  return source.path + ": " + at + ", " + column + "): '" + escaped(e.text) +
-         "' is not a valid floating point value";
+  return file + ": " + at + ", " + column + "): " + quoted(e.text) +
+         " is not a valid floating point value";
 }
 
 // A row whose sum overflowed, named by its file, line and values.
 std::string row_message(const RowError& e, const TableSource& source) {
-  const std::int32_t line = cell_line(source.origin, source.kind, 1, e.row);
+  const std::int64_t line = cell_line(source.origin, source.kind, 1, e.row);
   if (line == 0 || source.path.empty() || e.row >= source.grid.row_count()) return e.what();
   const auto& header = header_texts(source.kind);
-  return source.path + ": line " + std::to_string(line) + " (mode " + std::to_string(e.row) + ", " +
-         header[1] + " '" + escaped(source.grid.cell(1, e.row)) + "', " + header[5] + " '" +
-         escaped(source.grid.cell(5, e.row)) + "'): " + e.reason;
+  return file_name(source.path) + ": line " + std::to_string(line) + " (mode " +
+         std::to_string(e.row) + ", " + header[1] + " " + quoted(source.grid.cell(1, e.row)) +
+         ", " + header[5] + " " + quoted(source.grid.cell(5, e.row)) + "): " + e.reason;
 }
 
 // Runs the synthesis; a cell that is no number is then named by its file and line.
@@ -194,6 +178,9 @@ void import_command(CommandContext& ctx, ImportKind kind) {
   ctx.controls.Xmax = std::move(texts.Xmax);
   ws.import_range = {ctx.controls.Xmin, ctx.controls.Xmax};
 
+  // What the reader noticed (a file cut inside a mode block) and what the spectrum holds go to
+  // the notes, which cost no extra click; the completion message stays as it is.
+  for (const std::string& note : table.notes) ctx.dialogs.show_note(note);
   const TextGrid& read_table = slot == 1 ? ws.StringGrid1 : ws.StringGrid2;
   if (auto note = imaginary_modes_note(path, read_table, ctx.leave_out_imaginary,
                                        ctx.how_to_leave_out_imaginary, ws.separator)) {

@@ -15,12 +15,17 @@ class Dialogs;
 enum ImportKind : std::int32_t { kIr = 0, kRaman = 1 };
 
 // Where the rows of a frequency table came from in its file, for messages.
+// Line numbers are 64-bit: an output of a long job may pass 2^31 lines.
 struct TableOrigin {
   // [row] the file line of the first line of the block that filled the row (0: unknown); the
   // line of a cell follows from its column.
-  std::vector<std::int32_t> row_lines;
+  std::vector<std::int64_t> row_lines;
   bool raman_activities = false;  // some block has a "Raman Activ" line where a Raman run has it
-  std::int32_t last_line = 0;     // lines in the file: a block cut by its end reads empty lines
+  std::int64_t last_line = 0;     // lines in the file: a block cut by its end reads empty lines
+  // The first line of the first block that the end of the file cuts (lines missing, or the last
+  // line without its line end); 0 when the file ends after its last block. The values of such a
+  // block on the file's last line may be cut off.
+  std::int64_t cut_from = 0;
 };
 
 // The sampled spectra and the ranges derived with them. A command computes a new set into the
@@ -47,7 +52,7 @@ struct Workspace {
   std::int32_t nspec = 0;       // spectrum slots in use, 0..2
   std::int32_t n_freq_set = 0;  // marker lines of the latest import
   std::int32_t n_freq = 0;      // modes of the latest import
-  std::vector<std::int32_t> pos_freq_set;
+  std::vector<std::int64_t> pos_freq_set;
   std::int32_t vib_type = kIr;  // import kind of the first spectrum
   TextGrid StringGrid1{5};
   TextGrid StringGrid2{5};

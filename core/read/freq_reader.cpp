@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "core/errors.h"
+#include "core/message_text.h"
 #include "core/read/line_reader.h"
+#include "core/read/text_form.h"
 #include "core/read/token_split.h"
 #include "core/read/trim.h"
 
@@ -40,13 +42,14 @@ std::string_view value_part(std::string_view line) {
 
 // A group of lines around one marker line, filled as the file streams past.
 struct Block {
-  long long first_line = 0;  // 1-based number of the block's first line
+  long long first_line = 0;   // 1-based number of the block's first line
+  long long marker_line = 0;  // and of its marker line
   std::vector<std::string> lines;
 };
 
 class BlockFiller {
  public:
-  BlockFiller(ImportKind kind, TextGrid& grid, std::vector<std::int32_t>& row_lines)
+  BlockFiller(ImportKind kind, TextGrid& grid, std::vector<std::int64_t>& row_lines)
       : kind_(kind), lines_per_block_(kind == kIr ? 4 : 7), grid_(grid), row_lines_(row_lines) {}
 
   int lines_per_block() const { return lines_per_block_; }
@@ -54,7 +57,7 @@ class BlockFiller {
 
   // Writes one complete block into the rows after those of the earlier blocks.
   void fill(const Block& block) {
-    first_line_ = static_cast<std::int32_t>(block.first_line);
+    first_line_ = block.first_line;
     if (kind_ == kRaman && trim(block.lines[4]).starts_with("Raman Activ")) raman_activities = true;
     std::int32_t last_count = 0;
     for (int c = 1; c <= lines_per_block_; ++c) {
@@ -88,8 +91,8 @@ class BlockFiller {
   ImportKind kind_;
   int lines_per_block_;
   TextGrid& grid_;
-  std::vector<std::int32_t>& row_lines_;
-  std::int32_t first_line_ = 0;
+  std::vector<std::int64_t>& row_lines_;
+  std::int64_t first_line_ = 0;
   std::vector<std::string> strcode_;
   std::int32_t row_ = 0;
 };
@@ -105,10 +108,10 @@ const std::vector<std::string>& header_texts(ImportKind kind) {
   return kind == kIr ? ir : raman;
 }
 
-std::int32_t cell_line(const TableOrigin& origin, ImportKind kind, int col, int row) {
-  const std::vector<std::int32_t>& row_lines = origin.row_lines;
+std::int64_t cell_line(const TableOrigin& origin, ImportKind kind, int col, int row) {
+  const std::vector<std::int64_t>& row_lines = origin.row_lines;
   if (row < 1 || static_cast<std::size_t>(row) >= row_lines.size() || col < 1) return 0;
-  const std::int32_t first = row_lines[static_cast<std::size_t>(row)];
+  const std::int64_t first = row_lines[static_cast<std::size_t>(row)];
   if (first == 0) return 0;
   // An IR table's column 5 repeats column 4, the intensity line.
   const int line_in_block = kind == kIr ? std::min(col, 4) : std::min(col, 7);
@@ -126,20 +129,31 @@ FrequencyTable read_frequency_output(const std::string& path, ImportKind kind,
   std::deque<Block> pending;  // blocks still waiting for lines after their marker
   std::vector<std::string> split;
   std::string_view line;
+  Block last_block;  // the last block filled, without its lines
   // Between mode blocks the reader skips straight to the next marker line.
   while (pending.empty() ? reader.skip_to(kMarker, line) : reader.next(line)) {
     const long long n = reader.line_number();
-    for (Block& block : pending) block.lines.emplace_back(line);
     const std::string_view trimmed = trim(line);
+    if (!is_marker(trimmed) && damaged_by_nul(line, kMarker)) {
+      // Passed over, the line would drop its block's modes and renumber the rest. UTF-16 text
+      // has a NUL in every other byte and is said to be what it is.
+      const std::string form = foreign_text_form(file_head(path));
+      if (!form.empty()) throw IoError(file_name(path) + form);
+      throw IoError(file_name(path) + ": line " + std::to_string(n) + " is an \"" +
+                    std::string(kMarker) + "\" line damaged by NUL bytes: " + quoted(line) +
+                    "; its modes cannot be read. Is the file damaged?");
+    }
+    for (Block& block : pending) block.lines.emplace_back(line);
     if (is_marker(trimmed)) {
       ++table.n_freq_set;
-      table.pos_freq_set.push_back(static_cast<std::int32_t>(n));
+      table.pos_freq_set.push_back(n);
       table.n_freq += decode(value_part(trimmed), split);
       // A block starts three lines before its marker, or at the first line of the file when the
       // marker stands among the first three lines; its lines are then shifted against the
       // columns.
       Block block;
       block.first_line = n > 3 ? n - 3 : 1;
+      block.marker_line = n;
       for (long long k = block.first_line; k < n; ++k) {
         block.lines.emplace_back(reader.previous(static_cast<int>(n - k)));
       }
@@ -148,7 +162,42 @@ FrequencyTable read_frequency_output(const std::string& path, ImportKind kind,
     }
     while (!pending.empty() && static_cast<int>(pending.front().lines.size()) >= per_block) {
       filler.fill(pending.front());
+      last_block.first_line = pending.front().first_line;
+      last_block.marker_line = pending.front().marker_line;
       pending.pop_front();
+    }
+  }
+  const long long last_line = reader.line_number();
+  if (table.n_freq_set == 0) {
+    const std::string form = foreign_text_form(file_head(path));
+    if (!form.empty()) throw IoError(file_name(path) + form);
+    throw IoError(file_name(path) + ": no vibrational frequencies found (no line starts with \"" +
+                  std::string(kMarker) + "\"); is this a Gaussian frequency output?");
+  }
+  // A file whose end cuts a block: the lines missing read as empty, and a value on the last line
+  // may be cut off (0.2634 read as 0.26) without being any less a number.
+  const long long last_block_end = last_block.first_line + per_block - 1;
+  const Block* cut = !pending.empty() ? &pending.front()
+                     : last_block_end == last_line && !reader.ends_with_line_feed() ? &last_block
+                                                                                    : nullptr;
+  if (cut != nullptr) {
+    table.origin.cut_from = cut->first_line;
+    table.notes.push_back(file_name(path) + ": the file ends at line " + std::to_string(last_line) +
+                          ", inside the mode block of line " + std::to_string(cut->marker_line) +
+                          "; its last values may be cut off or missing. Is the output truncated?");
+  } else {
+    // Or it ends among the lines before a block's marker: that block is not read at all.
+    for (int back = 0; back < LineReader::kHistory && last_line - back > last_block_end; ++back) {
+      const std::string_view t = trim(reader.previous(back));
+      if (t.starts_with("Frequencies --") || t.starts_with("Red. masses --") ||
+          t.starts_with("Frc consts  --")) {
+        table.notes.push_back(file_name(path) + ": the file ends at line " +
+                              std::to_string(last_line) + ", inside a mode block before its \"" +
+                              std::string(kMarker) +
+                              "\" line; the modes of that block are not read. Is the output "
+                              "truncated?");
+        break;
+      }
     }
   }
   // Reading beyond the last line yields empty lines.
@@ -156,13 +205,9 @@ FrequencyTable read_frequency_output(const std::string& path, ImportKind kind,
     block.lines.resize(static_cast<std::size_t>(per_block));
     filler.fill(block);
   }
-  if (table.n_freq_set == 0) {
-    throw IoError(path + ": no vibrational frequencies found (no line starts with \"" +
-                  std::string(kMarker) + "\"); is this a Gaussian frequency output?");
-  }
   table.grid.set_row_count(table.n_freq + 1);
   table.origin.raman_activities = filler.raman_activities;
-  table.origin.last_line = static_cast<std::int32_t>(reader.line_number());
+  table.origin.last_line = last_line;
   table.origin.row_lines.resize(static_cast<std::size_t>(table.n_freq) + 1, 0);
   const auto& header = header_texts(kind);
   for (int c = 0; c < TextGrid::kColumns; ++c)

@@ -16,18 +16,23 @@ struct FrequencyTable {
   TextGrid grid;                           // row 0 the header texts, rows 1..n_freq the modes
   std::int32_t n_freq = 0;                 // modes: the tokens of every marker line's values
   std::int32_t n_freq_set = 0;             // marker lines ("IR Inten    --")
-  std::vector<std::int32_t> pos_freq_set;  // 1-based line numbers of the marker lines, from [1]
+  std::vector<std::int64_t> pos_freq_set;  // 1-based line numbers of the marker lines, from [1]
   TableOrigin origin;                      // where the rows came from in the file
+  // What the user should know about a table that was read, e.g. that the file ends inside a mode
+  // block; each names the file. The import shows them with its "Task Completed!".
+  std::vector<std::string> notes;
 };
 
 // The file line a cell of a table came from; 0 when unknown.
-std::int32_t cell_line(const TableOrigin& origin, ImportKind kind, int col, int row);
+std::int64_t cell_line(const TableOrigin& origin, ImportKind kind, int col, int row);
 
 // Header texts of the eight columns for an import of the given kind.
 const std::vector<std::string>& header_texts(ImportKind kind);
 
-// Reads the normal modes of a Gaussian frequency output in one streaming pass. Throws IoError
-// naming the file when it cannot be read or holds no mode block.
+// Reads the normal modes of a Gaussian frequency output in one streaming pass, up to the size the
+// file had when it was opened. Throws IoError naming the file when it cannot be read, shrinks
+// while it is read, holds no mode block (saying so when it is UTF-16 text or has CR line ends
+// only) or has a marker line damaged by NUL bytes.
 // buffer_size only sets where the reads fall; tests make it small to cross every boundary.
 // progress, when given, hears the share of the file's bytes read and may cancel.
 FrequencyTable read_frequency_output(const std::string& path, ImportKind kind,

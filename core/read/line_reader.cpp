@@ -9,8 +9,10 @@
 #include <cstring>
 
 #include "core/errors.h"
+#include "core/message_text.h"
 #include "core/ports.h"
 #include "core/read/line_count.h"
+#include "core/read/text_form.h"
 
 namespace vibspec {
 namespace {
@@ -31,14 +33,14 @@ int open_regular_file(const std::string& path) {
   // at first, and the open does not wait for a FIFO's writer should the file change meanwhile.
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    throw IoError("cannot open " + path + ": " + not_regular_reason(st.st_mode));
+    throw IoError("cannot open " + file_name(path) + ": " + not_regular_reason(st.st_mode));
   }
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw IoError("cannot open " + path + ": " + std::strerror(errno));
+  if (fd < 0) throw IoError("cannot open " + file_name(path) + ": " + std::strerror(errno));
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     const int error = errno;
     ::close(fd);
-    throw IoError("cannot open " + path + ": " +
+    throw IoError("cannot open " + file_name(path) + ": " +
                   (S_ISREG(st.st_mode) ? std::strerror(error) : not_regular_reason(st.st_mode)));
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -46,6 +48,39 @@ int open_regular_file(const std::string& path) {
 }
 
 }  // namespace
+
+bool damaged_by_nul(std::string_view line, std::string_view prefix) {
+  std::size_t begin = 0;
+  while (begin < line.size() && static_cast<unsigned char>(line[begin]) <= 0x20) ++begin;
+  const std::string_view text = line.substr(begin);
+  if (text.substr(0, prefix.size() + prefix.size()).find('\0') == std::string_view::npos) {
+    return false;
+  }
+  // NULs in place of characters.
+  if (text.size() >= prefix.size()) {
+    std::size_t kept = 0;
+    bool same = true;
+    for (std::size_t k = 0; k < prefix.size() && same; ++k) {
+      if (text[k] == '\0') continue;
+      same = text[k] == prefix[k];
+      ++kept;
+    }
+    if (same && kept < prefix.size() && 2 * kept >= prefix.size()) return true;
+  }
+  // NULs between the characters.
+  std::size_t matched = 0;
+  bool skipped = false;
+  for (std::size_t k = 0; k < text.size() && matched < prefix.size(); ++k) {
+    if (text[k] == '\0') {
+      skipped = true;
+    } else if (text[k] == prefix[matched]) {
+      ++matched;
+    } else {
+      return false;
+    }
+  }
+  return skipped && matched == prefix.size();
+}
 
 LineReader::LineReader(std::string path, std::size_t buffer_size, Progress* progress)
     : path_(std::move(path)), buffer_(std::max<std::size_t>(buffer_size, 64)), progress_(progress) {
@@ -73,8 +108,8 @@ std::size_t LineReader::lines_before(std::size_t from, int lines) const {
   return start;
 }
 
-long long LineReader::count_lines(std::size_t from, std::size_t to) const {
-  return count_line_feeds(buffer_.data() + from, buffer_.data() + to);
+long long LineReader::count_lines(std::size_t from, std::size_t to, bool* nul) const {
+  return count_line_feeds(buffer_.data() + from, buffer_.data() + to, nul);
 }
 
 void LineReader::refill() {
@@ -94,21 +129,37 @@ void LineReader::refill() {
     // Only the line being read can make the buffer full; the lines kept before it are shorter
     // than the limit, so the buffer stays within a few times the limit.
     if (end_ - pos_ > kMaxLineLength) {
-      throw IoError(path_ + ": line " + std::to_string(line_number_ + 1) +
+      const std::string_view line(buffer_.data() + pos_, end_ - pos_);
+      if (has_cr_line_ends(line)) throw IoError(file_name(path_) + cr_line_ends_advice());
+      throw IoError(file_name(path_) + ": line " + std::to_string(line_number_ + 1) +
                     " is longer than 1 MiB; no Gaussian output has such lines");
     }
     buffer_.resize(buffer_.size() * 2);
   }
+  // The file is read up to the size it had when it was opened: a job still writing its output
+  // cannot keep the reader going for ever, and a file cut meanwhile is said to be cut, not read
+  // as if it had ended there.
+  const std::size_t room = buffer_.size() - end_;
+  const std::size_t want = static_cast<std::size_t>(
+      std::min<long long>(static_cast<long long>(room), size_ - bytes_read_));
   for (;;) {
-    ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    ssize_t n = want == 0 ? 0 : ::read(fd_, buffer_.data() + end_, want);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw IoError("cannot read " + path_ + " after line " + std::to_string(line_number_) + ": " +
-                    std::strerror(errno));
+      throw IoError("cannot read " + file_name(path_) + " after line " +
+                    std::to_string(line_number_) + ": " + std::strerror(errno));
     }
-    if (n == 0) eof_ = true;
+    if (n == 0) {
+      if (bytes_read_ < size_) {
+        throw IoError(file_name(path_) + " shrank while it was read (" +
+                      std::to_string(bytes_read_) + " of " + std::to_string(size_) +
+                      " bytes); is a job still writing it?");
+      }
+      eof_ = true;
+    }
     end_ += static_cast<std::size_t>(n);
     bytes_read_ += n;
+    if (n > 0) last_byte_ = buffer_[end_ - 1];
     if (progress_ != nullptr && size_ > 0 &&
         !progress_->advance(static_cast<double>(bytes_read_) / static_cast<double>(size_))) {
       throw CancelledError();
@@ -152,8 +203,9 @@ void LineReader::make_current(std::size_t start, std::size_t stop) {
   ++line_number_;
 }
 
-void LineReader::pass_lines(std::size_t to) {
-  const long long skipped = count_lines(pos_, to);
+void LineReader::pass_lines(std::size_t to) { pass_lines(to, count_lines(pos_, to)); }
+
+void LineReader::pass_lines(std::size_t to, long long skipped) {
   const int known = static_cast<int>(std::min<long long>(skipped, kHistory + 1));
   line_number_ += skipped - known;
   std::size_t line_start = lines_before(to, known);
@@ -194,8 +246,13 @@ bool LineReader::skip_to(std::string_view prefix, std::string_view& line) {
       }
       const void* end_feed = std::memchr(buffer_.data() + at, '\n', end_ - at);
       if (end_feed == nullptr && !eof_) break;  // the line goes on past the buffer
+      long long skipped = 0;
+      if (stop_at_damaged(start, prefix, skipped)) {
+        line = std::string_view(buffer_.data() + history_[0].offset, history_[0].length);
+        return true;
+      }
       // Account for the skipped lines, then let the history show the lines before this one.
-      pass_lines(start);
+      pass_lines(start, skipped);
       const std::size_t stop =
           end_feed == nullptr
               ? end_
@@ -205,26 +262,87 @@ bool LineReader::skip_to(std::string_view prefix, std::string_view& line) {
       line = std::string_view(buffer_.data() + history_[0].offset, history_[0].length);
       return true;
     }
+    const void* last_feed =
+        end_ > pos_ ? ::memrchr(buffer_.data() + pos_, '\n', end_ - pos_) : nullptr;
+    const std::size_t whole_lines_end =
+        eof_ ? end_
+        : last_feed == nullptr
+            ? pos_
+            : static_cast<std::size_t>(static_cast<const char*>(last_feed) - buffer_.data()) + 1;
+    long long skipped = 0;
+    if (stop_at_damaged(whole_lines_end, prefix, skipped)) {
+      line = std::string_view(buffer_.data() + history_[0].offset, history_[0].length);
+      return true;
+    }
     if (eof_) {
-      // No more hits: account for the rest so that line numbers stay right, then stop.
-      line_number_ += count_lines(pos_, end_);
+      // No more hits: pass the rest as if it had been read, so that the line numbers and the
+      // last lines of the file are known, then stop. The last line, when it has no line feed,
+      // adds none to the count.
+      if (last_feed != nullptr) {
+        pass_lines(
+            static_cast<std::size_t>(static_cast<const char*>(last_feed) - buffer_.data()) + 1,
+            skipped);
+      }
+      if (pos_ < end_) make_current(pos_, end_);
       pos_ = end_;
       return false;
     }
     // Move up to the start of the last whole line, so a hit cut by the buffer's end is found
     // after the refill; keep the history in step on the way.
-    const void* last_feed =
-        end_ > pos_ ? ::memrchr(buffer_.data() + pos_, '\n', end_ - pos_) : nullptr;
-    if (last_feed != nullptr) {
-      pass_lines(static_cast<std::size_t>(static_cast<const char*>(last_feed) - buffer_.data()) +
-                 1);
-    }
+    if (last_feed != nullptr) pass_lines(whole_lines_end, skipped);
     refill();
   }
 }
 
+bool LineReader::stop_at_damaged(std::size_t to, std::string_view prefix, long long& skipped) {
+  // The lines are counted anyway; NULs are looked for in the same pass, and only where there are
+  // some are their lines looked at.
+  bool nul = false;
+  skipped = count_lines(pos_, to, &nul);
+  if (!nul) return false;
+  const std::size_t damaged = find_damaged(pos_, to, prefix);
+  if (damaged == std::string_view::npos) return false;
+  stop_at(damaged);
+  return true;
+}
+
+std::size_t LineReader::find_damaged(std::size_t from, std::size_t to,
+                                     std::string_view prefix) const {
+  // NULs are rare in an output: one scan for them, and a look at each line that holds one.
+  while (from < to) {
+    const void* nul = std::memchr(buffer_.data() + from, '\0', to - from);
+    if (nul == nullptr) break;
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(nul) - buffer_.data());
+    const void* before = at > from ? ::memrchr(buffer_.data() + from, '\n', at - from) : nullptr;
+    const std::size_t start =
+        before == nullptr
+            ? from
+            : static_cast<std::size_t>(static_cast<const char*>(before) - buffer_.data()) + 1;
+    const void* after = std::memchr(buffer_.data() + at, '\n', end_ - at);
+    const std::size_t stop =
+        after == nullptr
+            ? end_
+            : static_cast<std::size_t>(static_cast<const char*>(after) - buffer_.data());
+    if (damaged_by_nul(std::string_view(buffer_.data() + start, stop - start), prefix)) {
+      return start;
+    }
+    from = stop + 1;
+  }
+  return std::string_view::npos;
+}
+
+void LineReader::stop_at(std::size_t start) {
+  pass_lines(start);
+  const void* feed = std::memchr(buffer_.data() + start, '\n', end_ - start);
+  const std::size_t stop =
+      feed == nullptr ? end_
+                      : static_cast<std::size_t>(static_cast<const char*>(feed) - buffer_.data());
+  make_current(start, stop);
+  pos_ = feed == nullptr ? end_ : stop + 1;
+}
+
 std::string_view LineReader::previous(int back) const {
-  if (back < 1 || back > kHistory || back >= valid_) return {};
+  if (back < 0 || back > kHistory || back >= valid_) return {};
   return std::string_view(buffer_.data() + history_[back].offset, history_[back].length);
 }
 

@@ -9,11 +9,19 @@ namespace vibspec {
 
 class Progress;
 
+// Whether line, after leading characters up to U+0020, begins with prefix damaged by NUL bytes:
+// NULs in place of some of its characters (at least half of them left), or NULs between them.
+// A crash or a bad copy leaves runs of NULs in a file; a line that was meant to begin with
+// prefix must not pass for any other line.
+bool damaged_by_nul(std::string_view line, std::string_view prefix);
+
 // Reads a file line by line through a large buffer, keeping the last few lines readable so that
 // a caller that recognises a line can still look back at the lines before it. A line ends at a
 // line feed; a carriage return before it is dropped. Throws IoError naming the path.
 //
 // Only regular files are read: a FIFO, a device or a socket is refused before anything blocks.
+// The file is read up to the size it had when it was opened; one that shrinks meanwhile ends the
+// read with an error.
 // A line longer than kMaxLineLength ends the read with an error naming the line: Gaussian writes
 // lines of at most a few hundred characters, so no output is refused, and the memory stays
 // within a few times the limit whatever the file holds (no line feeds at all, for example).
@@ -33,26 +41,40 @@ class LineReader {
   // The next line, valid until the following call; false at the end of the file.
   bool next(std::string_view& line);
   // Skips to the next line whose text, after leading characters up to U+0020, begins with
-  // `prefix`, and makes it the current line; previous() then gives the lines before it as if
-  // every line had been read. Much faster than next() through long stretches of other text.
-  // False at the end of the file.
+  // `prefix`, or that damaged_by_nul(line, prefix) says was meant to, and makes it the current
+  // line; previous() then gives the lines before it as if every line had been read. Much faster
+  // than next() through long stretches of other text. False at the end of the file.
   bool skip_to(std::string_view prefix, std::string_view& line);
-  // The line read `back` calls before the current one (1..kHistory); empty before the first
-  // line of the file.
+  // The line read `back` calls before the current one (1..kHistory), the current line for 0;
+  // empty before the first line of the file. Once next() or skip_to() has said false, the last
+  // lines of the file.
   std::string_view previous(int back) const;
   // 1-based number of the current line.
   long long line_number() const { return line_number_; }
+  // Whether the file, as far as it has been read, ends with a line feed (or is empty): after the
+  // end, false says that the last line was cut off.
+  bool ends_with_line_feed() const { return last_byte_ == '\n'; }
 
  private:
   void refill();
   // Offset of the start of the line `lines` lines before the line that starts at `from`.
   std::size_t lines_before(std::size_t from, int lines) const;
-  // Counts the line feeds in [from, to).
-  long long count_lines(std::size_t from, std::size_t to) const;
+  // Counts the line feeds in [from, to); nul, when given, is set when a NUL lies there.
+  long long count_lines(std::size_t from, std::size_t to, bool* nul = nullptr) const;
   void make_current(std::size_t start, std::size_t stop);
   // Moves past the lines from the read position up to the line start `to`, counting them and
   // remembering the last few as if each had been read.
   void pass_lines(std::size_t to);
+  // The same, with the line feeds up to `to` already counted.
+  void pass_lines(std::size_t to, long long skipped);
+  // Counts the line feeds from the read position up to the line start `to` into skipped; when a
+  // line there is damaged_by_nul, makes it the current line instead and returns true.
+  bool stop_at_damaged(std::size_t to, std::string_view prefix, long long& skipped);
+  // The start of the first line in [from, to) that damaged_by_nul(line, prefix) accepts;
+  // std::string_view::npos when none. from is a line start.
+  std::size_t find_damaged(std::size_t from, std::size_t to, std::string_view prefix) const;
+  // Makes the line at start, which ends before the end of the data read, the current one.
+  void stop_at(std::size_t start);
 
   struct Span {
     std::size_t offset = 0;
@@ -68,6 +90,7 @@ class LineReader {
   long long bytes_read_ = 0;
   long long size_ = 0;
   long long line_number_ = 0;
+  char last_byte_ = '\n';
   Span history_[kHistory + 1];  // [0] the current line, [k] the line k calls back
   int valid_ = 0;               // how many entries of history_ hold a line
 };

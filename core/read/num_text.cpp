@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "core/errors.h"
+#include "core/message_text.h"
 #include "core/read/trim.h"
 
 namespace vibspec {
@@ -19,7 +20,7 @@ namespace {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 [[noreturn]] void not_a_number(std::string_view text) {
-  throw ConversionError("'" + std::string(text) + "' is not a valid floating point value");
+  throw ConversionError(quoted(text) + " is not a valid floating point value");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ struct Fault {
   std::size_t band = kNone;
   std::size_t sample = kNone;
   std::string message;
+  std::string control;  // the factor that caused it, when it is not the band's doing
 
   bool found() const { return band != kNone; }
   // Whether the plain loop meets this fault before other: by band, then by sample.
@@ -98,7 +99,7 @@ class CheckedBlocks {
       if (s.difference) {
         const std::size_t checked_end = fault.found() ? fault.sample : end;
         const std::size_t j = first_difference_overflow(i0, checked_end, largest1);
-        if (j != checked_end) fault = {k, j, kDifferenceOverflow};
+        if (j != checked_end) fault = difference_fault(k, j);
       }
       if (fault.found()) return fault;
     }
@@ -122,11 +123,27 @@ class CheckedBlocks {
         const double g = gaus(sums_.x()[i], band.pkpos, plan_.params);
         s.y[i] = stored(static_cast<long double>(g) * band.inten + s.y[i], s.sum_overflow);
       } catch (const AppError& e) {
-        return {k, i, e.what()};
+        return {k, i, e.what(), {}};
       }
       ++i;
     }
     return {};
+  }
+
+  // The difference at sample j lies beyond double. When one factor's term alone, scaled, lies
+  // beyond it, that factor is the cause (e.g. Edit1 = 1E308), not the band being added.
+  Fault difference_fault(std::size_t k, std::size_t j) const {
+    const long double scale = plan_.scale;
+    const std::string percent = std::to_string(static_cast<long long>(scale)) + " %";
+    const int table = beyond_double(plan_.e1 * sums_.y1()[j] * scale / 100.0L)   ? 1
+                      : beyond_double(plan_.e2 * sums_.y2()[j] * scale / 100.0L) ? 2
+                                                                                 : 0;
+    if (table == 0) return {k, j, kDifferenceOverflow, {}};
+    return {k, j,
+            "Floating point overflow: this factor times the scaling of " + percent +
+                " times spectrum " + std::to_string(table) +
+                " exceeds the range of double in the difference spectrum",
+            table == 1 ? "Edit1" : "Edit2"};
   }
 
   static long double largest(const double* y, std::size_t i0, std::size_t i1) {
@@ -190,6 +207,7 @@ std::vector<YRange> sum_in_error_order(const Summation& sums, unsigned threads,
   const auto first = std::min_element(faults.begin(), faults.end(),
                                       [](const Fault& a, const Fault& b) { return a.before(b); });
   if (first != faults.end() && first->found()) {
+    if (!first->control.empty()) throw FloatError(first->control + ": " + first->message);
     const Step& s = blocks.step(first->band);
     throw RowError(row_name(s.table, s.band->row) + ": " + first->message, s.table, s.band->row,
                    first->message);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <new>
 #include <string_view>
 
@@ -424,7 +427,7 @@ TEST(Commands, MessagesNameTheFileTheLineTheModeAndTheColumn) {
        "line 10 (mode 4, IR Inten): '****' is not a valid floating point value"},
       {"a NUL inside a value", kIr,
        std::string(" Frequencies --   61.\0x 2 3\n", 28) + ir_block.substr(40),
-       "line 1 (mode 1, Frequencies): '61.\\0x' is not a valid floating point value"},
+       "line 1 (mode 1, Frequencies): '61.\\x00x' is not a valid floating point value"},
       {"a frequency beyond any sample", kIr,
        " Frequencies --   100.0   1e308   300.0\n" + ir_block.substr(40),
        "line 1 (mode 2, Frequencies '1e308', IR Inten '2.0'): Floating point overflow in the "
@@ -442,6 +445,177 @@ TEST(Commands, MessagesNameTheFileTheLineTheModeAndTheColumn) {
       EXPECT_EQ(std::string(error.what()), path + ": " + c.message);
     }
     EXPECT_EQ(s.ws.nspec, 0);
+  }
+}
+
+// Calls a hook at each of the first `calls` shares reported: a job writing the file meanwhile.
+class WriterAtWork : public Progress {
+ public:
+  WriterAtWork(int calls, std::function<void()> hook) : calls_(calls), hook_(std::move(hook)) {}
+  bool advance(double) override {
+    if (calls_-- > 0) hook_();
+    return true;
+  }
+
+ private:
+  int calls_;
+  std::function<void()> hook_;
+};
+
+// The bytes of every file in a folder and below.
+std::map<std::string, std::string> folder_bytes(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) files[entry.path().string()] = testing::read_file(entry.path());
+  }
+  return files;
+}
+
+std::string utf16(const std::string& text, bool big_endian, bool byte_order_mark) {
+  std::string out = byte_order_mark ? (big_endian ? "\xfe\xff" : "\xff\xfe") : "";
+  for (const char c : text) {
+    out += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+  }
+  return out;
+}
+
+// Files that a tester found read wrongly or told of unclearly. Each import either fails with a
+// message that says what is wrong and leaves the workspace and every file as they were, or
+// imports the table as before and says, with "Task Completed!", what the user should know.
+TEST(ImportCommand, SaysWhatIsWrongWithAFileAndChangesNothing) {
+  const std::string raman = testing::read_file(kRaman4);  // 4 modes; markers at lines 45 and 58
+  const std::string modes =
+      testing::three_modes({"100.0", "200.0", "300.0"}, {"1.0", "2.0", "3.0"});
+  auto cut = [&raman](int lines, std::size_t keep) {  // the first lines, then keep bytes more
+    std::size_t at = 0;
+    for (int k = 0; k < lines; ++k) at = raman.find('\n', at) + 1;
+    return raman.substr(0, at + keep);
+  };
+  auto replaced = [&raman](const std::string& from, const std::string& to) {
+    std::string text = raman;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const std::string filler(1'500'000, '\n');
+  const std::string nul_digits(
+      " Frequencies --   61.\0"
+      "12 2 3\n",
+      28);
+  struct Case {
+    const char* fault;
+    std::string name;
+    std::string text;
+    ImportKind kind;
+    std::string message;  // "@" stands for the file's path
+    int rows = 0;         // the imported table's rows, header included; 0: the import fails
+    std::function<void(const std::string&)> writer = nullptr;  // at the reader's first shares
+    int writes = 0;
+    std::function<void(Controls&)> set = nullptr;
+  };
+  const Case cases[] = {
+      {"a job rewrites the output while it is read", "shrinks.out", modes + filler + modes, kIr,
+       "@ shrank while it was read (1200000 of " +
+           std::to_string(2 * modes.size() + filler.size()) + " bytes); is a job still writing it?",
+       0, [](const std::string& path) { ::truncate(path.c_str(), 1'200'000); }, 1},
+      {"a job appends to the output while it is read", "grows.out", modes, kIr, "Task Completed!",
+       4, [&modes](const std::string& path) { std::ofstream(path, std::ios::app) << modes; }, 20},
+      {"a NUL in a marker line", "nul_marker.out",
+       replaced("IR Inten    --    548", std::string("IR In\0en    --    548", 21)), kRaman,
+       "@: line 58 is an \"IR Inten    --\" line damaged by NUL bytes: ' IR In\\x00en    --    "
+       "548.1706'; its modes cannot be read. Is the file damaged?"},
+      {"cut inside a value of the last mode block", "cut_value.out", cut(60, 22), kRaman,
+       "@: the file ends at line 61, inside the mode block of line 58; its last values may be cut "
+       "off or missing. Is the output truncated?\nTask Completed!",
+       5},
+      {"cut inside a Raman Activ line", "cut_activity.out", cut(58, 10), kRaman,
+       "@: the file ends inside line 59 (mode 4, Raman Activ ''); is the output truncated?"},
+      {"cut before the marker of a block", "cut_group.out", cut(55, 0), kRaman,
+       "@: the file ends at line 55, inside a mode block before its \"IR Inten    --\" line; the "
+       "modes of that block are not read. Is the output truncated?\nTask Completed!",
+       4},
+      {"CR line ends only", "mac.out",
+       [&raman] {
+         std::string text = raman;
+         std::replace(text.begin(), text.end(), '\n', '\r');
+         return text;
+       }(),
+       kRaman,
+       "@ has CR line ends only (a text file of old Mac OS), and no line feeds; convert them "
+       "first, e.g. tr '\\r' '\\n' < OLD > NEW"},
+      {"UTF-16 with a byte order mark", "utf16.out", utf16(raman, false, true), kRaman,
+       "@ is UTF-16 text (as Windows saves \"Unicode\"), not the 8-bit text outputs are written "
+       "in; convert it first, e.g. iconv -f UTF-16 -t UTF-8 OLD > NEW"},
+      {"UTF-16 little-endian without one", "utf16le.out", utf16(raman, false, false), kRaman,
+       "@ is UTF-16 text (as Windows saves \"Unicode\"), not the 8-bit text outputs are written "
+       "in; convert it first, e.g. iconv -f UTF-16 -t UTF-8 OLD > NEW"},
+      {"UTF-16 big-endian without one", "utf16be.out", utf16(raman, true, false), kRaman,
+       "@ is UTF-16 text (as Windows saves \"Unicode\"), not the 8-bit text outputs are written "
+       "in; convert it first, e.g. iconv -f UTF-16 -t UTF-8 OLD > NEW"},
+      {"a value of 500 kB", "long_value.out",
+       " Frequencies --   " + std::string(500'000, '7') + "x 2 3\n" +
+           modes.substr(modes.find(" Red.")),
+       kIr,
+       "@: line 1 (mode 1, Frequencies): '7777777777777777777777777777777777777777'\xe2\x80\xa6 "
+       "(499961 more bytes) is not a valid floating point value"},
+      {"a NUL before digits", "nul_digits.out", nul_digits + modes.substr(modes.find(" Red.")), kIr,
+       "@: line 1 (mode 1, Frequencies): '61.\\x0012' is not a valid floating point value"},
+      {"a line feed in the file's name", "bad\nname.out",
+       " Frequencies --   ****\n b\n c\n IR Inten    --   1.0\n", kIr,
+       "@: line 1 (mode 1, Frequencies): '****' is not a valid floating point value"},
+      {"a factor of 1e308", "second.out", testing::read_file(kIr6), kIr,
+       "Edit1: Floating point overflow: this factor times the scaling of 80 % times spectrum 1 "
+       "exceeds the range of double in the difference spectrum",
+       0, nullptr, 0, [](Controls& controls) { controls.Edit1 = "1e308"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    Session s;
+    s.ctx.remember_directories = false;
+    s.import(c.kind, c.kind == kIr ? kIr7 : kRaman4);
+    s.dialogs.save_answers.push_back(s.dir.file("report.txt"));
+    save_command(s.ctx);
+    const std::string path = s.dir.write(c.name, c.text);
+    const Workspace before = s.ws;
+    const Controls controls_before = s.controls;
+    std::map<std::string, std::string> files = folder_bytes(s.dir.path());
+    WriterAtWork writer(c.writes, [&] { c.writer(path); });
+    if (c.writer) s.ctx.progress = &writer;
+    if (c.set) c.set(s.controls);
+    std::string shown_path = path;
+    for (std::size_t at; (at = shown_path.find('\n')) != std::string::npos;) {
+      shown_path.replace(at, 1, "\\n");
+    }
+    std::string message = c.message;
+    if (const std::size_t at = message.find('@'); at != std::string::npos) {
+      message.replace(at, 1, shown_path);
+    }
+    s.dialogs.messages.clear();
+    // A note goes to the notes, and the completion message stays as it is.
+    std::vector<std::string> notes;
+    if (const std::size_t at = message.rfind("\nTask Completed!"); at != std::string::npos) {
+      notes.push_back(message.substr(0, at));
+      message = "Task Completed!";
+    }
+    s.dialogs.notes.clear();
+    try {
+      s.import(c.kind, path);
+      EXPECT_EQ(s.dialogs.messages, std::vector<std::string>{message});
+      EXPECT_EQ(s.dialogs.notes, notes);
+      EXPECT_EQ(s.ws.StringGrid2.row_count(), c.rows);
+    } catch (const AppError& error) {
+      EXPECT_EQ(error.what(), message);
+      EXPECT_EQ(c.rows, 0) << "refused";
+      EXPECT_EQ(s.ws.nspec, 1);
+      EXPECT_EQ(s.ws.FileDum, before.FileDum);
+      EXPECT_TRUE(s.ws.StringGrid1 == before.StringGrid1);
+      EXPECT_TRUE(s.ws.StringGrid2 == before.StringGrid2);
+      EXPECT_EQ(s.ws.spectra.y_calc, before.spectra.y_calc);
+      EXPECT_EQ(s.controls.Xmin, controls_before.Xmin);
+    }
+    // No file is written; only the writer at work changes its own.
+    std::map<std::string, std::string> after = folder_bytes(s.dir.path());
+    if (c.writer) files.erase(path), after.erase(path);
+    EXPECT_TRUE(after == files);
   }
 }
 

@@ -327,6 +327,69 @@ TEST(FrequencyReader, ReportsTheShareReadAndStopsOnCancel) {
   EXPECT_EQ(cancel.fractions.size(), 3u);
 }
 
+// Found by a tester: a marker line damaged by a NUL dropped its modes and renumbered the rest,
+// and a file cut inside a mode block imported without a word. Both are found whether the reader
+// skips to the damaged line or reads it as a line of an open block, at every place a read may
+// end.
+TEST(FrequencyReader, SaysWhenNulsDamageAMarkerOrTheFileEndsInsideABlock) {
+  using namespace std::string_literals;
+  const std::string block = std::string(kSevenModes).substr(0, 281);  // the first, and a blank
+  ASSERT_TRUE(block.ends_with("0.84\n\n"));
+  struct Case {
+    const char* name;
+    ImportKind kind;
+    std::string text;
+    std::string outcome;  // after "PATH: ", the error or the note; "" for neither
+  };
+  const Case cases[] = {
+      {"NUL in place of a letter", kIr, "x\n" + block + " IR I\0ten    --  1 2\n"s,
+       "line 10 is an \"IR Inten    --\" line damaged by NUL bytes: ' IR I\\x00ten    --  1 2'; "
+       "its modes cannot be read. Is the file damaged?"},
+      {"NULs between the letters, in the lines of an open block", kRaman,
+       block.substr(0, 160) + " IR\0\0 Inten    --  1\n"s,
+       "line 5 is an \"IR Inten    --\" line damaged by NUL bytes: ' IR\\x00\\x00 Inten    --  1'; "
+       "its modes cannot be read. Is the file damaged?"},
+      {"NULs elsewhere are no damage", kIr, block + "\0\0\0\n IR\0 xxxxxx    --\n"s, ""},
+      {"cut inside the marker's last value", kIr, block + block.substr(0, 158),
+       "the file ends at line 12, inside the mode block of line 12; its last values may be cut off "
+       "or missing. Is the output truncated?"},
+      {"cut after the marker, Raman lines missing", kRaman, block + block.substr(0, 160),
+       "the file ends at line 12, inside the mode block of line 12; its last values may be cut off "
+       "or missing. Is the output truncated?"},
+      {"cut before the marker", kIr, block + block.substr(0, 40),
+       "the file ends at line 9, inside a mode block before its \"IR Inten    --\" line; the "
+       "modes of that block are not read. Is the output truncated?"},
+      {"ends after a whole block", kRaman, block + block.substr(0, 280), ""},
+  };
+  // Every small buffer size in a row puts the ends of reads at every place in the last lines.
+  std::vector<std::size_t> buffers = {std::size_t{1} << 20};
+  for (std::size_t buffer = 64; buffer <= 160; ++buffer) buffers.push_back(buffer);
+  TempDir dir;
+  for (const Case& c : cases) {
+    const std::string path = dir.write("case.out", c.text);
+    for (const std::size_t buffer : buffers) {
+      SCOPED_TRACE(std::string(c.name) + ", buffer " + std::to_string(buffer));
+      std::string outcome;
+      try {
+        const FrequencyTable table = read_frequency_output(path, c.kind, buffer);
+        ASSERT_LE(table.notes.size(), 1u);
+        if (!table.notes.empty()) outcome = table.notes[0];
+      } catch (const IoError& error) {
+        outcome = error.what();
+      }
+      EXPECT_EQ(outcome, c.outcome.empty() ? "" : path + ": " + c.outcome);
+    }
+  }
+}
+
+// Lines past 2^31 keep their numbers: an output of a long job can have that many.
+TEST(FrequencyReader, CellLinesAbove2To31) {
+  TableOrigin origin;
+  origin.row_lines = {0, 3'000'000'000, 4'294'967'290};
+  EXPECT_EQ(cell_line(origin, kIr, 5, 1), 3'000'000'003);  // IR Inten, the block's fourth line
+  EXPECT_EQ(cell_line(origin, kRaman, 7, 2), 4'294'967'296);
+}
+
 TEST(FrequencyReader, RefusesWhatIsNoFrequencyOutput) {
   TempDir dir;
   struct Case {

@@ -35,6 +35,25 @@ TEST(LineCount, AgreesWithAPlainCountAtEveryStartAndLength) {
   }
 }
 
+// The reader looks for NUL bytes, which mark a damaged file, in the same pass as it counts.
+TEST(LineCount, FindsANulAtEveryPlace) {
+  std::string text(200, 'a');
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    text[at] = '\0';
+    for (std::size_t from : {std::size_t{0}, std::size_t{3}}) {
+      bool nul = false;
+      line_count_detail::count_16(text.data() + from, text.data() + text.size(), &nul);
+      EXPECT_EQ(nul, at >= from) << at << " from " << from;
+      if (line_count_detail::have_32()) {
+        nul = false;
+        line_count_detail::count_32(text.data() + from, text.data() + text.size(), &nul);
+        EXPECT_EQ(nul, at >= from) << at << " from " << from << " (32)";
+      }
+    }
+    text[at] = 'a';
+  }
+}
+
 TEST(LineCount, LanesThatFillUpAreSummedInTime) {
   // Nothing but line feeds: every byte lane counts 255 of them before it is emptied.
   const std::string feeds(300 * 32 * 3 + 17, '\n');

@@ -80,13 +80,44 @@ TEST(TextToNumber, ReadsDecimalNumbers) {
 
 TEST(TextToNumber, RefusesWhatIsNoNumber) {
   for (const char* text : {"", " ", "abc", "-", "1.2.3", "1,5", "1e", "1e+", "********", "1 2",
-                           "0x10", "inf", "nan", "1E400", "1.5x", "--1", "\t", "\r\n", "1\v2"}) {
+                           "0x10", "inf", "nan", "1E400", "1.5x", "--1"}) {
     SCOPED_TRACE(text);
     try {
       text_to_number(text, '.');
       ADD_FAILURE() << "accepted";
     } catch (const ConversionError& error) {
       EXPECT_EQ(error.what(), "'" + std::string(text) + "' is not a valid floating point value");
+    }
+  }
+}
+
+TEST(TextToNumber, QuotesARefusedTextEscapedAndShort) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"\t", "'\\t'"},
+      {"\r\n", "'\\r\\n'"},
+      {"1\v2", "'1\\x0b2'"},
+      {std::string("61.\0"
+                   "12",
+                   6),
+       "'61.\\x0012'"},  // not \012, which reads as octal
+      // A marker line's values read as one number: at most about 40 characters are quoted.
+      {std::string(500000, '7') + "x",
+       "'" + std::string(40, '7') + "'\xe2\x80\xa6 (499961 more bytes)"},
+      // The cut never splits a UTF-8 sequence: the 2-byte letter at the 40th place stays whole.
+      {std::string(39, 'a') + "\xc3\xa9" + std::string(10, 'b'),
+       "'" + std::string(39, 'a') + "\xc3\xa9'\xe2\x80\xa6 (10 more bytes)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    try {
+      text_to_number(c.text, '.');
+      ADD_FAILURE() << "accepted";
+    } catch (const ConversionError& error) {
+      EXPECT_EQ(error.what(), c.shown + " is not a valid floating point value");
     }
   }
 }

@@ -125,6 +125,11 @@ constexpr const char* kSum2Overflow =
 constexpr const char* kDifferenceOverflow =
     "Floating point overflow: the difference spectrum exceeds the range of double";
 
+// An overflow of the difference that a factor causes: named by the factor, not the row.
+struct FactorOverflow : FloatError {
+  using FloatError::FloatError;
+};
+
 // A sum stored as a double, or the overflow that storing it would be.
 double checked(long double v, const char* message) {
   if (!(std::fabs(v) < 0x1.fffffffffffff8p1023L)) throw FloatError(message);
@@ -175,6 +180,8 @@ Spectra plain_synthesis(const SynthesisInput& in, const Controls& c, SynthesisTe
   auto in_row = [](int table, int r, const std::function<void()>& sum) {
     try {
       sum();
+    } catch (const FactorOverflow&) {
+      throw;
     } catch (const FloatError& e) {
       throw FloatError("table " + std::to_string(table) + ", row " + std::to_string(r) + ": " +
                        e.what());
@@ -203,9 +210,20 @@ Spectra plain_synthesis(const SynthesisInput& in, const Controls& c, SynthesisTe
             kSum2Overflow);
         const long double e1 = text_to_long_double(c.Edit1, sep);
         const long double e2 = text_to_long_double(c.Edit2, sep);
+        const long double scale = c.SpinEdit2.value();
+        // A factor whose own term lies beyond double is named instead of the row.
+        for (int k : {1, 2}) {
+          const long double term = (k == 1 ? e1 * s.y_calc[i] : e2 * s.y2_calc[i]) * scale / 100.0L;
+          if (!(std::fabs(term) < 0x1.fffffffffffff8p1023L)) {
+            throw FactorOverflow("Edit" + std::to_string(k) +
+                                 ": Floating point overflow: this factor times the scaling of " +
+                                 std::to_string(c.SpinEdit2.value()) + " % times spectrum " +
+                                 std::to_string(k) +
+                                 " exceeds the range of double in the difference spectrum");
+          }
+        }
         s.y3_calc[i] =
-            checked((e1 * s.y_calc[i] + e2 * s.y2_calc[i]) * c.SpinEdit2.value() / 100.0L,
-                    kDifferenceOverflow);
+            checked((e1 * s.y_calc[i] + e2 * s.y2_calc[i]) * scale / 100.0L, kDifferenceOverflow);
       }
     });
   }
@@ -380,6 +398,17 @@ TEST(Synthesis, ErrorOrderEngineAgreesWithThePlainLoop) {
       {"near overflow, difference checked",
        with(controls_for("1", "1", "1"), [](Controls& c) { c.Edit1 = "1E-8"; }), Command::kImport2,
        2, huge, nullptr},
+      // With factors of 1 only the bands can take the difference beyond double.
+      {"difference beyond double by the bands",
+       with(controls_for("1", "1", "1", "20000"),
+            [](Controls& c) {
+              c.Edit2 = "1";
+              c.SpinEdit2.text = "100";
+            }),
+       Command::kImport2, 2,
+       Tables{make_table(kIr, {{"400", "1"}, {"500", "1.5E308"}}),
+              make_table(kIr, {{"400", "1"}, {"500", "1.5E308"}})},
+       "table 2, row 2: Floating point overflow: the difference spectrum*"},
       {"a later row fails in an earlier block", lorentz, Command::kImport1, 3, crossing,
        "table 1, row 3: *"},
       {"exponent beyond double past the centre", narrow, Command::kImport1, 2, rising,
@@ -398,7 +427,7 @@ TEST(Synthesis, ErrorOrderEngineAgreesWithThePlainLoop) {
               c.Edit2 = "-1E306";
               c.SpinEdit2.text = "100000";
             }),
-       Command::kImport2, 2, Tables{t.table1, t.table1}, "table 2, row 1: *"},
+       Command::kImport2, 2, Tables{t.table1, t.table1}, "Edit1: *"},
   };
   for (const ErrorOrderCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -875,14 +904,19 @@ TEST(Synthesis, ErrorsNameTheFirstFaultMet) {
        [](Controls& c) { c.npoints.text = "6000"; },
        Kind::kFloat,
        "table 1, row 4: Floating point overflow: spectrum 1 exceeds the range of double"},
+      // The factor's term alone is beyond double: the factor is named, not the first band.
       {"difference beyond double", t, Command::kImport2,
        [](Controls& c) {
          c.Edit1 = "1E306";
          c.SpinEdit2.text = "100000";
        },
        Kind::kFloat,
-       "table 2, row 1: Floating point overflow: the difference spectrum exceeds the range of "
-       "double"},
+       "Edit1: Floating point overflow: this factor times the scaling of 100000 % times spectrum "
+       "1 exceeds the range of double in the difference spectrum"},
+      {"difference beyond double by the factor of spectrum 2", t, Command::kImport2,
+       [](Controls& c) { c.Edit2 = "-1E308"; }, Kind::kFloat,
+       "Edit2: Floating point overflow: this factor times the scaling of 80 % times spectrum 2 "
+       "exceeds the range of double in the difference spectrum"},
       // The difference of identical spectra ends at 0, but on the way, with only the first band
       // of spectrum 2 in, it is too large.
       {"difference beyond double on the way",
@@ -894,8 +928,8 @@ TEST(Synthesis, ErrorsNameTheFirstFaultMet) {
          c.SpinEdit2.text = "100000";
        },
        Kind::kFloat,
-       "table 2, row 1: Floating point overflow: the difference spectrum exceeds the range of "
-       "double"},
+       "Edit1: Floating point overflow: this factor times the scaling of 100000 % times spectrum "
+       "1 exceeds the range of double in the difference spectrum"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.what);
