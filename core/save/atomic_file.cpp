@@ -16,6 +16,7 @@
 #include <random>
 
 #include "core/errors.h"
+#include "core/message_text.h"
 
 namespace vibspec {
 namespace {
@@ -230,7 +231,8 @@ AtomicFile::AtomicFile(int fd, std::string name)
 void AtomicFile::check_directory(const std::string& directory, const struct stat* existing) {
   if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
     if (errno != EACCES) return;  // a missing folder: the open says so
-    throw IoError("cannot write " + path_ + ": the folder " + directory + " is not writable" +
+    throw IoError("cannot write " + file_name(path_) + ": the folder " + file_name(directory) +
+                  " is not writable" +
                   (existing != nullptr ? ", so the file cannot be replaced safely" : ""));
   }
   // In a folder with the sticky bit (/tmp) only the owner of a file, or of the folder, may
@@ -358,7 +360,7 @@ void AtomicFile::publish() {
 }
 
 void AtomicFile::fail(int error) const {
-  throw IoError("cannot write " + path_ + ": " + std::strerror(error));
+  throw IoError("cannot write " + file_name(path_) + ": " + std::strerror(error));
 }
 
 }  // namespace vibspec

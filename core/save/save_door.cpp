@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "core/errors.h"
+#include "core/message_text.h"
 
 namespace vibspec {
 namespace {
@@ -57,8 +58,8 @@ void refuse_imported_target(const std::string& target, const std::vector<std::st
     struct stat in {};
     if (input.empty() || ::stat(input.c_str(), &in) != 0) continue;
     if (in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
-      throw IoError("cannot write " + target + ": it is the imported output " + input +
-                    "; choose another name");
+      throw IoError("cannot write " + file_name(target) + ": it is the imported output " +
+                    file_name(input) + "; choose another name");
     }
   }
 }
@@ -87,8 +88,8 @@ int anonymous_temporary(const std::string& what) {
   std::string name = directory + "/vibspec-copy-XXXXXX";
   const int named = ::mkostemp(name.data(), O_CLOEXEC);
   if (named < 0) {
-    throw IoError("cannot create a temporary file for " + what + " in " + directory + ": " +
-                  std::strerror(errno));
+    throw IoError("cannot create a temporary file for " + what + " in " + file_name(directory) +
+                  ": " + std::strerror(errno));
   }
   ::unlink(name.c_str());
   return named;
@@ -146,8 +147,8 @@ AtomicFile& SaveDoor::open(const std::string& path) {
   if (target->identity) {
     for (const auto& earlier : targets_) {
       if (earlier->identity == target->identity) {
-        throw IoError("cannot write " + path + ": it is also written as " + earlier->file.path() +
-                      "; choose another name");
+        throw IoError("cannot write " + file_name(path) + ": it is also written as " +
+                      file_name(earlier->file.path()) + "; choose another name");
       }
     }
   }

@@ -117,6 +117,9 @@ TEST_F(SaveDoorTest, ARefusedCommandChangesNoFileAndSaysWhy) {
       {"second target in a missing folder",
        {report, d + "/missing/x.png"},
        "cannot write " + d + "/missing/x.png: No such file or directory"},
+      {"a line feed and a NUL-free control byte in the name, escaped",
+       {report, d + "/missing\n\x01/x.png"},
+       "cannot write " + d + "/missing\\n\\x01/x.png: No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
