@@ -22,6 +22,7 @@
 #include "core/picture/plot.h"
 #include "core/ports.h"
 #include "core/read/freq_reader.h"
+#include "core/read/program_reader.h"
 #include "core/save/atomic_file.h"
 #include "core/save/report.h"
 
@@ -52,8 +53,13 @@ class BatchDialogs : public Dialogs {
   std::ostream& err_;
 };
 
-int run_table(const Options& o, std::ostream& out, TerminalProgress* progress) {
-  const FrequencyTable table = read_frequency_output(o.files[0], *o.kind, 1 << 20, progress);
+int run_table(const Options& o, std::ostream& out, std::ostream& err, TerminalProgress* progress) {
+  const FrequencyTable table =
+      read_program_output(o.files[0], *o.kind, o.program, 1 << 20, progress);
+  if (o.info) {
+    if (progress != nullptr) progress->clear();
+    for (const std::string& line : info_lines(table.origin.info)) err << line << '\n';
+  }
   std::string text;
   write_tsv(table.grid, "\n", [&text](std::string_view bytes) { text += bytes; });
   out << text;
@@ -115,6 +121,7 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
   CommandContext ctx{ws, o.controls, dialogs};
   ctx.progress = progress;
   ctx.remember_directories = false;
+  ctx.program = o.program;
   std::unique_ptr<PictureFile> view;
   if (o.png || o.svg) {
     view = make_picture(o.png_width, o.png_height);
@@ -207,7 +214,7 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   if (!o.quiet && &err == &std::cerr && ::isatty(STDERR_FILENO) == 1) progress.emplace();
   TerminalProgress* shown = progress ? &*progress : nullptr;
   try {
-    return o.command == "table" ? run_table(o, out, shown)
+    return o.command == "table" ? run_table(o, out, err, shown)
                                 : run_synthesis(o, out, err, shown, make_picture, synthesis);
   } catch (const AppError& error) {
     if (shown != nullptr) shown->clear();

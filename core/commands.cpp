@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/picture/plot.h"
 #include "core/read/freq_reader.h"
+#include "core/read/program_reader.h"
 #include "core/save/report.h"
 #include "core/spectrum/synthesis.h"
 
@@ -137,7 +138,7 @@ void import_command(CommandContext& ctx, ImportKind kind) {
   if (ctx.remember_directories) remember_directory(ws, path, ctx.dialogs);
 
   // Everything below works on new values; the workspace changes only once all of it succeeded.
-  FrequencyTable table = read_frequency_output(path, kind, 1 << 20, ctx.progress);
+  FrequencyTable table = read_program_output(path, kind, ctx.program, 1 << 20, ctx.progress);
   const TextGrid& table1 = slot == 1 ? table.grid : ws.StringGrid1;
   const TextGrid& table2 = slot == 2 ? table.grid : ws.StringGrid2;
   SynthesisInput input{table1, table2, slot, table.n_freq, SynthesisVariant::kImport, ws.separator};

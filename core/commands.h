@@ -1,8 +1,11 @@
 #pragma once
 
+#include <optional>
+
 #include "core/controls.h"
 #include "core/picture/axes.h"
 #include "core/ports.h"
+#include "core/read/program_detect.h"
 #include "core/workspace.h"
 
 namespace vibspec {
@@ -24,6 +27,8 @@ struct CommandContext {
   // command recomputes every spectrum, so this import's samples only have to tell whether it
   // fails (see SynthesisInput::outcome_only). Messages and failures stay those of a full import.
   bool samples_replaced_later = false;
+  // The program whose reader an import uses; detected from each file when absent.
+  std::optional<Program> program = std::nullopt;
 };
 
 // "Open Gaussian IR (Freq=Default)" and "Open Gaussian Raman (Freq=Raman)": admission check,

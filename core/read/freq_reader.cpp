@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "core/read/line_reader.h"
+#include "core/read/program_reader.h"
 #include "core/read/token_split.h"
 #include "core/read/trim.h"
 
@@ -106,6 +107,13 @@ const std::vector<std::string>& header_texts(ImportKind kind) {
 }
 
 std::int32_t cell_line(const TableOrigin& origin, ImportKind kind, int col, int row) {
+  if (!origin.cell_lines.empty()) {
+    if (row < 1 || static_cast<std::size_t>(row) >= origin.cell_lines.size() || col < 0 ||
+        col >= TextGrid::kColumns) {
+      return 0;
+    }
+    return origin.cell_lines[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+  }
   const std::vector<std::int32_t>& row_lines = origin.row_lines;
   if (row < 1 || static_cast<std::size_t>(row) >= row_lines.size() || col < 1) return 0;
   const std::int32_t first = row_lines[static_cast<std::size_t>(row)];
@@ -117,6 +125,11 @@ std::int32_t cell_line(const TableOrigin& origin, ImportKind kind, int col, int 
 
 FrequencyTable read_frequency_output(const std::string& path, ImportKind kind,
                                      std::size_t buffer_size, Progress* progress) {
+  return read_program_output(path, kind, std::nullopt, buffer_size, progress);
+}
+
+FrequencyTable read_gaussian_output(const std::string& path, ImportKind kind,
+                                    std::size_t buffer_size, Progress* progress) {
   FrequencyTable table;
   BlockFiller filler(kind, table.grid, table.origin.row_lines);
   const int per_block = filler.lines_per_block();
@@ -157,8 +170,8 @@ FrequencyTable read_frequency_output(const std::string& path, ImportKind kind,
     filler.fill(block);
   }
   if (table.n_freq_set == 0) {
-    throw IoError(path + ": no vibrational frequencies found (no line starts with \"" +
-                  std::string(kMarker) + "\"); is this a Gaussian frequency output?");
+    throw NoModesError(path + ": no vibrational frequencies found (no line starts with \"" +
+                       std::string(kMarker) + "\"); is this a Gaussian frequency output?");
   }
   table.grid.set_row_count(table.n_freq + 1);
   table.origin.raman_activities = filler.raman_activities;
