@@ -20,9 +20,13 @@ FrequencyTable read_gaussian_request(const ReadRequest& request) {
 }
 
 // One row a program: a new reader adds its row here and its detection rule in program_detect.cpp.
-constexpr std::array<ProgramReader, 2> kReaders = {{
+constexpr std::array<ProgramReader, 6> kReaders = {{
     {Program::kGaussian, read_gaussian_request},
     {Program::kOrca, read_orca_output},
+    {Program::kQchem, read_qchem_output},
+    {Program::kNwchem, read_nwchem_output},
+    {Program::kPsi4, read_psi4_output},
+    {Program::kMolden, read_molden_file},
 }};
 
 const ProgramReader* reader_of(Program program) {
@@ -69,8 +73,8 @@ FrequencyTable read_program_output(const std::string& path, ImportKind kind,
         request.detection.name +
         (request.detection.version.empty() ? "" : " " + request.detection.version);
     throw IoError(path + ": " + name + " output: vibspec does not read " +
-                  std::string(program_name(request.detection.program)) +
-                  " outputs yet; it reads the frequency outputs of " + supported_programs_text());
+                  std::string(program_name(request.detection.program)) + " outputs yet; it reads " +
+                  supported_programs_text());
   }
   if (request.detection.program != Program::kGaussian) return reader->read(request);
 
@@ -82,7 +86,7 @@ FrequencyTable read_program_output(const std::string& path, ImportKind kind,
     throw NoModesError(path +
                        ": no vibrational frequencies found (no program recognised from its banner "
                        "or tables, and no line starts with \"IR Inten    --\" as in a Gaussian "
-                       "output); vibspec reads the frequency outputs of " +
+                       "output); vibspec reads " +
                        supported_programs_text());
   }
   ReadInfo& info = table.origin.info;

@@ -63,6 +63,11 @@ class TableBuilder {
   // The current listing holds all its modes.
   void end_listing();
   bool in_listing() const { return open_; }
+  // The last complete listing repeats the one before it (Q-Chem prints the harmonic analysis of
+  // a VPT2 run twice): it is not counted as a calculation of its own in the notes.
+  void listing_repeats_previous() {
+    if (complete_count_ > 1) --complete_count_;
+  }
   bool has_complete_listing() const { return complete_count_ > 0; }
   int listings_begun() const { return begun_; }
 
