@@ -78,7 +78,8 @@ FrequencyTable read_orca_output(const ReadRequest& request) {
   // the frequency is the intensity (T**2, km/mol).
   std::size_t intensity = 2;
   // Reads the rows of a table up to its first line that is no row, passing over the header,
-  // units and dashes before them; fails at the end of the file.
+  // units and dashes before them. False at the end of the file, which is an error unless an
+  // earlier calculation is complete.
   auto read_rows = [&](std::string_view heading, auto&& take_row) {
     int before_rows = 0;
     bool rows_begun = false;
@@ -90,7 +91,7 @@ FrequencyTable read_orca_output(const ReadRequest& request) {
         take_row(mode);
         continue;
       }
-      if (rows_begun) return;
+      if (rows_begun) return true;
       if (!words.empty() && words[0] == "Mode") {
         intensity = 2;
         for (std::size_t k = 0; k < words.size(); ++k) {
@@ -102,7 +103,8 @@ FrequencyTable read_orca_output(const ReadRequest& request) {
                                              std::string(heading) + " heading");
       }
     }
-    fail_cut(heading);
+    if (!table.has_complete_listing()) fail_cut(heading);
+    return false;
   };
 
   while (reader.next(line)) {
@@ -116,7 +118,7 @@ FrequencyTable read_orca_output(const ReadRequest& request) {
 
     table.begin_listing(reader.line_number());
     modes.clear();
-    read_rows("IR SPECTRUM", [&](long long mode) {
+    const bool ir_whole = read_rows("IR SPECTRUM", [&](long long mode) {
       if (words.size() <= intensity || !is_number(words[1]) || !is_number(words[intensity])) {
         table.fail(reader.line_number(), table.label() + " output: IR SPECTRUM row '" +
                                              std::string(trim(line)) +
@@ -127,6 +129,7 @@ FrequencyTable read_orca_output(const ReadRequest& request) {
       table.set(m, Field::kFrequency, words[1], reader.line_number());
       table.set(m, Field::kIrIntensity, words[intensity], reader.line_number());
     });
+    if (!ir_whole) break;
 
     // A Raman run prints its table right after the IR table.
     bool raman = false;
@@ -138,7 +141,7 @@ FrequencyTable read_orca_output(const ReadRequest& request) {
       if (!reader.next(line)) break;
     }
     if (raman) {
-      read_rows("RAMAN SPECTRUM", [&](long long mode) {
+      const bool raman_whole = read_rows("RAMAN SPECTRUM", [&](long long mode) {
         const long long index = mode - modes.front();
         if (index < 0 || static_cast<std::size_t>(index) >= modes.size() ||
             modes[static_cast<std::size_t>(index)] != mode) {
@@ -157,6 +160,7 @@ FrequencyTable read_orca_output(const ReadRequest& request) {
           table.set(m, Field::kDepolarP, words[3], reader.line_number());
         }
       });
+      if (!raman_whole) break;
     }
     table.end_listing();
   }

@@ -69,7 +69,7 @@ constexpr std::array<Heading, 11> kHeadings = {{
     {Program::kOrca, "IR SPECTRUM"},
     {Program::kOrca, "RAMAN SPECTRUM"},
     {Program::kQchem, "VIBRATIONAL ANALYSIS"},
-    {Program::kNwchem, "Projected Infra Red Intensities"},
+    {Program::kNwchem, "Normal Eigenvalue ||"},
     {Program::kPsi4, "Freq [cm^-1]"},
     {Program::kGamess, "IR INTENSITY:"},
     {Program::kMolpro, "Intensities [km/mol]"},
