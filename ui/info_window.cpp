@@ -1,5 +1,6 @@
 #include "ui/info_window.h"
 
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QVBoxLayout>
 
@@ -84,7 +85,20 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent) {
   layout->setSpacing(0);
   layout->addWidget(Memo1);
 
+  StatusLine = new QLabel(this);
+  StatusLine->setObjectName(QStringLiteral("StatusLine"));
+  StatusLine->setWordWrap(true);
+  StatusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  StatusLine->setContentsMargins(4, 2, 4, 2);
+  StatusLine->hide();
+  layout->addWidget(StatusLine);
+
   resize(kClientWidth, kClientHeight);
+}
+
+void TForm3::setStatusLine(const QString& text) {
+  StatusLine->setText(text);
+  StatusLine->setVisible(!text.isEmpty());
 }
 
 }  // namespace vibspec::ui

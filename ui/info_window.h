@@ -3,6 +3,7 @@
 #include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
 
+class QLabel;
 class QPlainTextEdit;
 
 namespace vibspec::ui {
@@ -18,7 +19,12 @@ class TForm3 : public QWidget {
   // The 43 lines the window starts with.
   static QStringList informationLines();
 
+  // What the imports read (program, version, scaling, notes), below the text; hidden while
+  // empty, so the window starts as it always has.
+  void setStatusLine(const QString& text);
+
   QPlainTextEdit* Memo1;
+  QLabel* StatusLine;
 };
 
 }  // namespace vibspec::ui

@@ -20,6 +20,7 @@
 #include "core/errors.h"
 #include "core/picture/readout.h"
 #include "core/read/num_text.h"
+#include "core/read/program_reader.h"
 #include "ui/fonts.h"
 #include "ui/info_window.h"
 #include "ui/plot_view.h"
@@ -375,7 +376,25 @@ void TForm1::run_command(const std::function<void(CommandContext&)>& body) {
   }
   qt_progress.pause();
   showResults(controls);
+  showReadInfo();
   if (failure) dialogs_->show_message(*failure);
+}
+
+void TForm1::showReadInfo() {
+  if (!form3_) return;
+  QStringList lines;
+  for (int slot = 1; slot <= ws_.nspec; ++slot) {
+    const ReadInfo& info = ws_.origin[static_cast<std::size_t>(slot)].info;
+    if (info.program.empty()) continue;
+    const std::string& path = ws_.FileDum[static_cast<std::size_t>(slot)];
+    QStringList parts;
+    for (const std::string& line : info_lines(info)) parts << QString::fromStdString(line);
+    lines << QStringLiteral("Spectrum %1 (%2): %3")
+                 .arg(slot)
+                 .arg(QString::fromStdString(path.substr(path.find_last_of('/') + 1)))
+                 .arg(parts.join(QStringLiteral("; ")));
+  }
+  form3_->setStatusLine(lines.join(QLatin1Char('\n')));
 }
 
 void TForm1::OpenGaussianVibrationIRonly1Click() {

@@ -129,6 +129,8 @@ class TForm1 : public QMainWindow {
   void run_command(const std::function<void(CommandContext&)>& body);
   // Shows what a command has done so far: written texts, tables, plots.
   void showResults(const Controls& controls);
+  // The information window's status line: what the imports of the slots in use read.
+  void showReadInfo();
 
   Workspace& ws_;
   std::unique_ptr<Dialogs> own_dialogs_;

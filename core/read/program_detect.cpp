@@ -234,17 +234,18 @@ std::optional<Detection> detect_program(const std::string& path) {
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
-  std::string head(kDetectBytes, '\0');
-  std::size_t filled = 0;
+  std::string head;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    head.resize(std::min(kDetectBytes, static_cast<std::size_t>(std::max<off_t>(st.st_size, 0))));
+    std::size_t filled = 0;
     while (filled < head.size()) {
       const ssize_t got = ::read(fd, head.data() + filled, head.size() - filled);
       if (got <= 0) break;
       filled += static_cast<std::size_t>(got);
     }
+    head.resize(filled);
   }
   ::close(fd);
-  head.resize(filled);
   return detect_program_text(head);
 }
 
