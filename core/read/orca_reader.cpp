@@ -27,7 +27,9 @@ std::string_view scaling_value(std::string_view line) {
 }
 
 constexpr int kRamanLookAhead = 20;  // lines between the IR table's end and the Raman heading
-constexpr int kLinesBeforeRows = 8;  // dashes, blank, header, units and dashes below a heading
+constexpr int kLinesBeforeRows = 8;
+constexpr int kScalingLookAhead = 4;  // dashes, blank, the scaling line  // dashes, blank, header,
+                                      // units and dashes below a heading
 
 }  // namespace
 
@@ -107,14 +109,24 @@ FrequencyTable read_orca_output(const ReadRequest& request) {
     return false;
   };
 
-  while (reader.next(line)) {
-    const std::string_view t = trim(line);
-    if (t.starts_with("Scaling factor for frequencies")) {
-      table.info().scaling = "ORCA multiplied the frequencies by " + std::string(scaling_value(t)) +
-                             " (\"already applied\"); the table holds them as printed";
-      continue;
+  // Between the tables the reader skips: to the frequencies section, whose first lines may
+  // hold the scaling, then to the IR table that follows it.
+  bool held = false;  // the current line is a frequencies heading that the look-ahead met
+  while (held || reader.skip_to("VIBRATIONAL FREQUENCIES", line)) {
+    held = false;
+    if (trim(line) != "VIBRATIONAL FREQUENCIES") continue;
+    for (int k = 0; k < kScalingLookAhead && reader.next(line); ++k) {
+      const std::string_view t = trim(line);
+      if (t.starts_with("Scaling factor for frequencies")) {
+        table.info().scaling = "ORCA multiplied the frequencies by " +
+                               std::string(scaling_value(t)) +
+                               " (\"already applied\"); the table holds them as printed";
+        break;
+      }
     }
-    if (t != "IR SPECTRUM") continue;
+    bool ir_table = false;
+    while (!ir_table && reader.skip_to("IR SPECTRUM", line)) ir_table = trim(line) == "IR SPECTRUM";
+    if (!ir_table) break;
 
     table.begin_listing(reader.line_number());
     modes.clear();
@@ -131,13 +143,16 @@ FrequencyTable read_orca_output(const ReadRequest& request) {
     });
     if (!ir_whole) break;
 
-    // A Raman run prints its table right after the IR table.
+    // A Raman run prints its table right after the IR table and its footnotes ("* The
+    // epsilon ..."); any other text ends the look.
     bool raman = false;
     for (int k = 0; k < kRamanLookAhead; ++k) {
-      if (trim(line) == "RAMAN SPECTRUM") {
+      const std::string_view t = trim(line);
+      if (t == "RAMAN SPECTRUM") {
         raman = true;
         break;
       }
+      if (!t.empty() && t[0] != '*' && t[0] != '-') break;
       if (!reader.next(line)) break;
     }
     if (raman) {
@@ -163,6 +178,7 @@ FrequencyTable read_orca_output(const ReadRequest& request) {
       if (!raman_whole) break;
     }
     table.end_listing();
+    held = trim(line) == "VIBRATIONAL FREQUENCIES";
   }
   if (table.listings_begun() == 0) {
     table.fail(reader.line_number(),

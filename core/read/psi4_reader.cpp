@@ -67,7 +67,8 @@ FrequencyTable read_psi4_output(const ReadRequest& request) {
   bool intensities = false;  // some block of the last listing has an "IR activ" line
   long long listing_line = 0;
 
-  while (reader.next(line)) {
+  // Outside an analysis the reader skips from one "Vibration" line to the next.
+  while (state == State::kSearching ? reader.skip_to("Vibration", line) : reader.next(line)) {
     const std::string_view t = trim(line);
     if (state == State::kAtoms) {
       if (t.empty()) state = State::kBetweenBlocks;

@@ -38,6 +38,8 @@ bool is_xyz_header(const std::vector<std::string_view>& words) {
   return true;
 }
 
+constexpr int kAnharmonicLookAhead = 3;
+
 enum class State { kSearching, kBeforeModes, kBlock, kAtoms, kBetweenBlocks };
 
 }  // namespace
@@ -76,7 +78,8 @@ FrequencyTable read_qchem_output(const ReadRequest& request) {
   int block_modes = 0;
   bool anharmonic = false;
 
-  while (reader.next(line)) {
+  // Outside a listing the reader skips from one boxed line ("**") to the next.
+  while (state == State::kSearching ? reader.skip_to("**", line) : reader.next(line)) {
     const std::string_view t = trim(line);
     if (state == State::kAtoms) {
       if (t.empty()) state = State::kBetweenBlocks;
@@ -88,12 +91,7 @@ FrequencyTable read_qchem_output(const ReadRequest& request) {
       state = State::kBeforeModes;
       continue;
     }
-    if (state == State::kSearching) {
-      if (t.starts_with("VIBRATIONAL ANHARMONIC ANALYSIS") && table.has_complete_listing()) {
-        anharmonic = true;
-      }
-      continue;
-    }
+    if (state == State::kSearching) continue;
     split_words(t, words);
     if (words[0] == "Mode:") {
       block_first = table.modes();
@@ -110,7 +108,15 @@ FrequencyTable read_qchem_output(const ReadRequest& request) {
       // The listing ends at the first line after a block that starts no new block.
       table.end_listing();
       state = State::kSearching;
-      if (t.starts_with("VIBRATIONAL ANHARMONIC ANALYSIS")) anharmonic = true;
+      // A VPT2 run's anharmonic analysis follows its second harmonic listing at once, below a
+      // line of '='.
+      for (int k = 0; k < kAnharmonicLookAhead; ++k) {
+        if (trim(line).starts_with("VIBRATIONAL ANHARMONIC ANALYSIS")) {
+          anharmonic = true;
+          break;
+        }
+        if (!reader.next(line)) break;
+      }
       continue;
     }
     // In a block: its value lines, then the atom displacements.
