@@ -10,6 +10,7 @@
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QProgressDialog>
@@ -42,6 +43,7 @@ class SessionTest : public QObject {
   void readingShowsProgressOfTheBytesAndCancels();
   void saveRefusesToReplaceAnImportedOutput();
   void savedReportOfRealOutputsIsAsLongAsTheReference();
+  void importsOfOtherProgramsSayWhatWasRead();
 };
 
 namespace {
@@ -445,6 +447,23 @@ void SessionTest::savedReportOfRealOutputsIsAsLongAsTheReference() {
   QCOMPARE(messages(w), (QStringList{kDone, kDone}));
   QCOMPARE(lineCount(QString::fromStdString(report)),
            lineCount(kTestdata + QStringLiteral("/expected/report.dvb_ir.g09+g16.default.txt")));
+}
+
+void SessionTest::importsOfOtherProgramsSayWhatWasRead() {
+  Windows w;
+  // The information window starts as it always has: its text, no status line.
+  QVERIFY(w.form3->StatusLine->isHidden());
+  importIr(w, fixtureFile("orca5_water_two_jobs.out"));
+  importIr(w, fixtureFile("psi4_ammonia_ts_ir.out"));
+  QCOMPARE(messages(w), (QStringList{kDone, kDone}));
+  QCOMPARE(shownTable(w.form1.StringGrid2), expectedTable("psi4_ammonia_ts_ir.out.ir.tsv"));
+  QVERIFY(!w.form3->StatusLine->isHidden());
+  QCOMPARE(w.form3->StatusLine->text(),
+           QStringLiteral("Spectrum 1 (orca5_water_two_jobs.out): program: ORCA 5.0.4; note: read "
+                          "the last of 2 frequency calculations, from line 67\n"
+                          "Spectrum 2 (psi4_ammonia_ts_ir.out): program: Psi4 1.7"));
+  w.form1.Button3->click();  // Reset All
+  QVERIFY(w.form3->StatusLine->isHidden());
 }
 
 QTEST_MAIN(SessionTest)
