@@ -19,6 +19,7 @@
 #include "core/picture/plot.h"
 #include "core/ports.h"
 #include "core/read/freq_reader.h"
+#include "core/read/program_reader.h"
 #include "core/save/atomic_file.h"
 #include "core/save/report.h"
 #include "core/save/save_door.h"
@@ -55,8 +56,12 @@ class BatchDialogs : public Dialogs {
 };
 
 int run_table(const Options& o, std::ostream& out, std::ostream& err, TerminalProgress* progress) {
-  const FrequencyTable table = read_frequency_output(o.files[0], *o.kind, 1 << 20, progress);
+  const FrequencyTable table =
+      read_program_output(o.files[0], *o.kind, o.program, 1 << 20, progress);
   if (progress != nullptr) progress->clear();
+  if (o.info) {
+    for (const std::string& line : info_lines(table.origin.info)) err << line << '\n';
+  }
   for (const std::string& note : table.notes) err << "note: " << note << '\n';
   std::string text;
   write_tsv(table.grid, "\n", [&text](std::string_view bytes) { text += bytes; });
@@ -72,6 +77,7 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
   CommandContext ctx{ws, o.controls, dialogs};
   ctx.progress = progress;
   ctx.remember_directories = false;
+  ctx.program = o.program;
   std::unique_ptr<PictureFile> view;
   if (o.png || o.svg) {
     view = make_picture(o.png_width, o.png_height);

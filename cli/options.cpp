@@ -44,9 +44,11 @@ const char* const kVersion = "vibspec " VIBSPEC_VERSION "\n";
 
 const char* const kUsage =
     "Usage:\n"
-    "  vibspec-cli table --kind ir|raman FILE\n"
+    "  vibspec-cli table --kind ir|raman FILE [--info]\n"
     "      Reads FILE as the import command would and prints its frequency table: row 0 (the\n"
-    "      header) to the last row, the 8 cells joined by TAB.\n"
+    "      header) to the last row, the 8 cells joined by TAB. --info first writes what was\n"
+    "      read to standard error: the program and version, a scaling the program applied,\n"
+    "      notes such as which of several frequency calculations the table holds.\n"
     "  vibspec-cli report --kind ir|raman FILE1 [FILE2] [-o OUT] [options] [--png PNG] [--svg "
     "SVG]\n"
     "                    [--size WxH] [--axes]\n"
@@ -62,6 +64,12 @@ const char* const kUsage =
     "  vibspec-cli --help\n"
     "  vibspec-cli --version\n"
     "      Prints this text, or the version of vibspec.\n"
+    "\n"
+    "FILE is the output of Gaussian, ORCA, Q-Chem, NWChem or Psi4, or a Molden file: the\n"
+    "program is recognised from the text (its banner, else its mode tables), never from the\n"
+    "file name; a file of none of them is read as a Gaussian output.\n"
+    "  --program NAME                read every FILE with this program's reader: gaussian,\n"
+    "                                orca, qchem, nwchem, psi4, molden\n"
     "\n"
     "Options (the main window's controls; defaults are their start-up values):\n"
     "  --shape gauss|lorentz|mixed   line shape (default lorentz)\n"
@@ -96,6 +104,13 @@ Options parse_options(const std::vector<std::string>& args) {
     const bool synthesis = o.command != "table";
     if (a == "--quiet" || a == "-q") {
       o.quiet = true;
+    } else if (a == "--program") {
+      const std::string& name = value();
+      o.program = program_from_name(name);
+      if (!o.program)
+        throw Usage("--program is one of " + program_choices() + ", not '" + name + "'");
+    } else if (!synthesis && a == "--info") {
+      o.info = true;
     } else if (a == "--kind") {
       const std::string& k = value();
       if (k == "ir") {

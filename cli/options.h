@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/controls.h"
+#include "core/read/program_detect.h"
 #include "core/workspace.h"
 
 namespace vibspec {
@@ -24,6 +25,8 @@ struct Options {
   int png_height = 585;
   bool quiet = false;
   bool no_imaginary = false;
+  std::optional<Program> program;  // --program: the reader to use instead of the detected one
+  bool info = false;               // --info: what the import read, on standard error
   std::optional<std::string> xmin, xmax;
   Controls controls;
 };

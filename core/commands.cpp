@@ -14,6 +14,7 @@
 #include "core/picture/plot.h"
 #include "core/read/freq_reader.h"
 #include "core/read/num_text.h"
+#include "core/read/program_reader.h"
 #include "core/save/report.h"
 #include "core/save/save_door.h"
 #include "core/spectrum/spectrum_notes.h"
@@ -144,7 +145,7 @@ void import_command(CommandContext& ctx, ImportKind kind) {
   if (ctx.remember_directories) remember_directory(ws, path, ctx.dialogs);
 
   // Everything below works on new values; the workspace changes only once all of it succeeded.
-  FrequencyTable table = read_frequency_output(path, kind, 1 << 20, ctx.progress);
+  FrequencyTable table = read_program_output(path, kind, ctx.program, 1 << 20, ctx.progress);
   const TextGrid& table1 = slot == 1 ? table.grid : ws.StringGrid1;
   const TextGrid& table2 = slot == 2 ? table.grid : ws.StringGrid2;
   SynthesisInput input{table1, table2, slot, table.n_freq, SynthesisVariant::kImport, ws.separator};
@@ -181,6 +182,15 @@ void import_command(CommandContext& ctx, ImportKind kind) {
   // What the reader noticed (a file cut inside a mode block) and what the spectrum holds go to
   // the notes, which cost no extra click; the completion message stays as it is.
   for (const std::string& note : table.notes) ctx.dialogs.show_note(note);
+  // Another program's output says what was read (program, version, a scaling it already applied,
+  // which of several calculations); a plain Gaussian output reads as it always has, silently.
+  const ReadInfo& info = ws.origin[static_cast<std::size_t>(slot)].info;
+  if ((!info.program.empty() && info.program != "Gaussian") || !info.scaling.empty() ||
+      !info.notes.empty()) {
+    std::string said;
+    for (const std::string& line : info_lines(info)) said += (said.empty() ? "" : "; ") + line;
+    ctx.dialogs.show_note(file_name(path) + ": " + said);
+  }
   const TextGrid& read_table = slot == 1 ? ws.StringGrid1 : ws.StringGrid2;
   if (auto note = imaginary_modes_note(path, read_table, ctx.leave_out_imaginary,
                                        ctx.how_to_leave_out_imaginary, ws.separator)) {

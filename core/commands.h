@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "core/controls.h"
 #include "core/picture/axes.h"
 #include "core/ports.h"
+#include "core/read/program_detect.h"
 #include "core/workspace.h"
 
 namespace vibspec {
@@ -32,6 +34,8 @@ struct CommandContext {
   bool leave_out_imaginary = false;
   // How the user can leave them out, said after an import that has some.
   std::string how_to_leave_out_imaginary = {};
+  // The program whose reader an import uses; detected from each file when absent.
+  std::optional<Program> program = std::nullopt;
 };
 
 // "Open Gaussian IR (Freq=Default)" and "Open Gaussian Raman (Freq=Raman)": admission check,

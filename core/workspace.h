@@ -14,6 +14,15 @@ class Dialogs;
 
 enum ImportKind : std::int32_t { kIr = 0, kRaman = 1 };
 
+// What an import read besides the modes: the program that wrote the file and what it said about
+// them. Shown after an import and by the batch command's `table --info`.
+struct ReadInfo {
+  std::string program;             // "Gaussian", "ORCA", "Q-Chem", ...; empty when not recognised
+  std::string version;             // as the output prints it, e.g. "6.0.1"; empty when not printed
+  std::string scaling;             // a factor the program already applied to the frequencies
+  std::vector<std::string> notes;  // e.g. "read the last of 3 frequency calculations"
+};
+
 // Where the rows of a frequency table came from in its file, for messages.
 // Line numbers are 64-bit: an output of a long job may pass 2^31 lines.
 struct TableOrigin {
@@ -26,6 +35,10 @@ struct TableOrigin {
   // line without its line end); 0 when the file ends after its last block. The values of such a
   // block on the file's last line may be cut off.
   std::int64_t cut_from = 0;
+  // [row][col] the file line of each cell, for readers whose cells do not follow from row_lines
+  // (every program but Gaussian); empty otherwise.
+  std::vector<std::array<std::int64_t, TextGrid::kColumns>> cell_lines;
+  ReadInfo info;
 };
 
 // The sampled spectra and the ranges derived with them. A command computes a new set into the

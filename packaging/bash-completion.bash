@@ -26,6 +26,9 @@ _vibspec_cli() {
   case $prev in
     --kind) _vibspec_cli_words "ir raman"; return 0 ;;
     --shape) _vibspec_cli_words "gauss lorentz mixed"; return 0 ;;
+    --program)
+      _vibspec_cli_words "gaussian orca qchem nwchem psi4 gamess molpro turbomole molden"
+      return 0 ;;
     -o | --output | --png | --svg) _vibspec_cli_files; return 0 ;;
     # A number or a size typed by hand: nothing to offer.
     --gauss-sigma | --lorentz-fwhm | --gauss-percent | --points | --scaling | --factor1 | \
@@ -33,10 +36,11 @@ _vibspec_cli() {
   esac
 
   local picture="--kind --shape --gauss-sigma --lorentz-fwhm --gauss-percent --points --scaling
-    --factor1 --factor2 --xmin --xmax --png --svg --size --axes --no-imaginary --quiet -q"
+    --factor1 --factor2 --xmin --xmax --png --svg --size --axes --no-imaginary --program --quiet
+    -q"
   local options
   case ${COMP_WORDS[1]} in
-    table) options="--kind --quiet -q" ;;
+    table) options="--kind --program --info --quiet -q" ;;
     report) options="$picture -o --output" ;;
     plot) options=$picture ;;
     *) return 0 ;;

@@ -13,7 +13,7 @@ corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 mkdir -p build-fuzz/artifacts
 shopt -s nullglob
-fixtures=(tests/data/*.out)
+fixtures=(tests/data/*.out tests/data/*.molden)
 real=()
 testdata=${VIBSPEC_TESTDATA:-../shared/testdata}
 if [ -d "$testdata" ]; then real=("$testdata"/*.out "$testdata"/*.log); fi
@@ -22,16 +22,16 @@ for target in build-fuzz/fuzz/fuzz_*; do
   mkdir -p "$corpus/$name"
   case "$name" in
     fuzz_reader)
-      # Our fixtures whole, one with CR LF line ends, and pieces of 16 kB of the real outputs
-      # that hold mode blocks.
-      cp "${fixtures[@]}" "$corpus/$name/"
-      sed 's/$/\r/' tests/data/co2_raman.out > "$corpus/$name/co2_raman.crlf.out"
+      # Pieces of 16 kB of the real outputs that hold mode blocks, then our fixtures whole and
+      # one with CR LF line ends.
       for f in "${real[@]}"; do
         split -b 16k "$f" "$corpus/$name/$(basename "$f")-"
       done
       for piece in "$corpus/$name"/*; do
         grep -q 'IR Inten    --' "$piece" || rm "$piece"
-      done ;;
+      done
+      cp "${fixtures[@]}" "$corpus/$name/"
+      sed 's/$/\r/' tests/data/co2_raman.out > "$corpus/$name/co2_raman.crlf.out" ;;
     fuzz_token_split)
       # The lines of the mode blocks, labels and all.
       cat "${fixtures[@]}" "${real[@]}" | awk '/--/ && n++ < 400' | split -l 1 - "$corpus/$name/line-" ;;

@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/message_text.h"
 #include "core/read/line_reader.h"
+#include "core/read/program_reader.h"
 #include "core/read/text_form.h"
 #include "core/read/token_split.h"
 #include "core/read/trim.h"
@@ -109,6 +110,13 @@ const std::vector<std::string>& header_texts(ImportKind kind) {
 }
 
 std::int64_t cell_line(const TableOrigin& origin, ImportKind kind, int col, int row) {
+  if (!origin.cell_lines.empty()) {
+    if (row < 1 || static_cast<std::size_t>(row) >= origin.cell_lines.size() || col < 0 ||
+        col >= TextGrid::kColumns) {
+      return 0;
+    }
+    return origin.cell_lines[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+  }
   const std::vector<std::int64_t>& row_lines = origin.row_lines;
   if (row < 1 || static_cast<std::size_t>(row) >= row_lines.size() || col < 1) return 0;
   const std::int64_t first = row_lines[static_cast<std::size_t>(row)];
@@ -120,6 +128,11 @@ std::int64_t cell_line(const TableOrigin& origin, ImportKind kind, int col, int 
 
 FrequencyTable read_frequency_output(const std::string& path, ImportKind kind,
                                      std::size_t buffer_size, Progress* progress) {
+  return read_program_output(path, kind, std::nullopt, buffer_size, progress);
+}
+
+FrequencyTable read_gaussian_output(const std::string& path, ImportKind kind,
+                                    std::size_t buffer_size, Progress* progress) {
   FrequencyTable table;
   BlockFiller filler(kind, table.grid, table.origin.row_lines);
   const int per_block = filler.lines_per_block();
@@ -171,7 +184,7 @@ FrequencyTable read_frequency_output(const std::string& path, ImportKind kind,
   if (table.n_freq_set == 0) {
     const std::string form = foreign_text_form(file_head(path));
     if (!form.empty()) throw IoError(file_name(path) + form);
-    throw IoError(file_name(path) + ": no vibrational frequencies found (no line starts with \"" +
+    throw NoModesError(file_name(path) + ": no vibrational frequencies found (no line starts with \"" +
                   std::string(kMarker) + "\"); is this a Gaussian frequency output?");
   }
   // A file whose end cuts a block: the lines missing read as empty, and a value on the last line

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/text_grid.h"
 #include "core/workspace.h"
 
@@ -29,14 +30,27 @@ std::int64_t cell_line(const TableOrigin& origin, ImportKind kind, int col, int 
 // Header texts of the eight columns for an import of the given kind.
 const std::vector<std::string>& header_texts(ImportKind kind);
 
-// Reads the normal modes of a Gaussian frequency output in one streaming pass, up to the size the
-// file had when it was opened. Throws IoError naming the file when it cannot be read, shrinks
-// while it is read, holds no mode block (saying so when it is UTF-16 text or has CR line ends
-// only) or has a marker line damaged by NUL bytes.
+// Reads the normal modes of a frequency output of any program that vibspec reads, recognised from
+// the output itself (see program_reader.h); files of no recognised program are read as Gaussian
+// outputs. Throws IoError naming the file when it cannot be read, shrinks while it is read, holds no modes
+// (saying so when it is UTF-16 text or has CR line ends only) or has a marker line damaged by NUL
+// bytes.
 // buffer_size only sets where the reads fall; tests make it small to cross every boundary.
 // progress, when given, hears the share of the file's bytes read and may cancel.
 FrequencyTable read_frequency_output(const std::string& path, ImportKind kind,
                                      std::size_t buffer_size = 1 << 20,
                                      Progress* progress = nullptr);
+
+// A file read as a Gaussian output that holds no mode block.
+class NoModesError : public IoError {
+ public:
+  using IoError::IoError;
+};
+
+// Reads the normal modes of a Gaussian frequency output in one streaming pass. Throws
+// NoModesError when the file holds no mode block, IoError when it cannot be read.
+FrequencyTable read_gaussian_output(const std::string& path, ImportKind kind,
+                                    std::size_t buffer_size = 1 << 20,
+                                    Progress* progress = nullptr);
 
 }  // namespace vibspec

@@ -113,6 +113,38 @@ TEST(BatchTable, ErrorsAndUsage) {
   EXPECT_EQ(version.err, "");
 }
 
+TEST(BatchTable, InfoSaysWhatWasReadAndProgramForcesAReader) {
+  const std::string orca = testing::fixture("orca6_water_raman.out");
+  const BatchRun info = run({"table", "--kind", "ir", "--info", orca});
+  EXPECT_EQ(info.code, 0);
+  EXPECT_EQ(info.out,
+            testing::read_file(testing::fixture("expected/orca6_water_raman.out.ir.tsv")));
+  EXPECT_EQ(info.err,
+            "program: ORCA 6.0.1\nscaling: ORCA multiplied the frequencies by 0.970000000 "
+            "(\"already applied\"); the table holds them as printed\n");
+  // Without --info nothing but the table.
+  EXPECT_EQ(run({"table", "--kind", "ir", orca}).err, "");
+
+  const BatchRun forced = run({"table", "--kind", "ir", "--program", "Q-Chem", orca});
+  EXPECT_EQ(forced.code, 1);
+  EXPECT_NE(forced.err.find("Q-Chem output without a frequency calculation"), std::string::npos)
+      << forced.err;
+  const BatchRun report =
+      run({"report", "--kind", "ir", "--program", "orca", orca, testing::fixture("hcn_ts.out")});
+  EXPECT_EQ(report.code, 1);  // the Gaussian output read as ORCA
+  EXPECT_NE(report.err.find("hcn_ts.out:"), std::string::npos) << report.err;
+  EXPECT_NE(report.err.find("ORCA output without a frequency calculation"), std::string::npos);
+
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"table", "--kind", "ir", "--program", "mopac", orca},
+                                             {"table", "--kind", "ir", "--program"},
+                                             {"report", "--kind", "ir", "--info", orca}}) {
+    const BatchRun r = run(args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("Usage:"), std::string::npos);
+  }
+}
+
 // The pieces of text between separators; n separators give n + 1 pieces.
 std::vector<std::string> split(const std::string& text, const std::string& separator) {
   std::vector<std::string> pieces;
@@ -199,6 +231,12 @@ TEST(BatchReport, ReportsEachFixtureOrNamesTheCellThatIsNoNumber) {
       {"peroxide_truncated.out", "raman",
        "peroxide_truncated.out: the file ends at line 59, before line 60 (mode 4, Raman Activ); is "
        "the output truncated?"},
+      // Other programs' tables, with the cells they do not print left empty.
+      {"orca6_water_raman.out", "raman", ""},
+      {"qchem_acetylene_raman.out", "raman", ""},
+      {"nwchem_co2_ir.out", "ir", ""},
+      {"psi4_ammonia_ts_ir.out", "ir", ""},
+      {"water_ir_raman.molden", "raman", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.kind);

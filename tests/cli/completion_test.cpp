@@ -63,7 +63,8 @@ TEST(BashCompletion, OffersCommandsValuesAndFiles) {
   } cases[] = {
       {{""}, {"--help", "--version", "plot", "report", "table"}},
       {{"re"}, {"report"}},
-      {{"table", "--"}, {"--kind", "--quiet"}},
+      {{"table", "--"}, {"--info", "--kind", "--program", "--quiet"}},
+      {{"report", "a.out", "--program", "q"}, {"qchem"}},
       {{"report", "--kind", ""}, {"ir", "raman"}},
       {{"plot", "--kind", "r"}, {"raman"}},
       {{"plot", "--shape", ""}, {"gauss", "lorentz", "mixed"}},

@@ -10,6 +10,7 @@
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QProgressDialog>
@@ -44,6 +45,7 @@ class SessionTest : public QObject {
   void saveRefusesToReplaceAnImportedOutput();
   void savedReportOfRealOutputsIsAsLongAsTheReference();
   void importNotesReachTheViewAndTheImaginaryChoiceIsRemembered();
+  void importsOfOtherProgramsSayWhatWasRead();
 };
 
 namespace {
@@ -476,6 +478,25 @@ void SessionTest::importNotesReachTheViewAndTheImaginaryChoiceIsRemembered() {
   QVERIFY(QString::fromStdString(w.dialogs.notes.at(0))
               .endsWith(QStringLiteral("it is left out of the spectrum")));
   QVERIFY(w.ws.spectra.dxmin > 0);
+}
+
+void SessionTest::importsOfOtherProgramsSayWhatWasRead() {
+  Windows w;
+  importIr(w, fixtureFile("orca5_water_two_jobs.out"));
+  importIr(w, fixtureFile("psi4_ammonia_ts_ir.out"));
+  QCOMPARE(messages(w), (QStringList{kDone, kDone}));  // "Task Completed!" as ever
+  QCOMPARE(shownTable(w.form1.StringGrid2), expectedTable("psi4_ammonia_ts_ir.out.ir.tsv"));
+  // The information window keeps its text; what was read goes to the notes.
+  QCOMPARE(w.dialogs.notes.at(0), fixtureFile("orca5_water_two_jobs.out") +
+                                      ": program: ORCA 5.0.4; note: read the last of 2 frequency "
+                                      "calculations, from line 67");
+  QVERIFY(QString::fromStdString(w.dialogs.notes.at(1))
+              .endsWith(QStringLiteral("psi4_ammonia_ts_ir.out: program: Psi4 1.7")));
+  // A Gaussian output says nothing more than it always has.
+  w.dialogs.notes.clear();
+  w.form1.Button3->click();  // Reset All
+  importIr(w, fixtureFile("acetylene_ir.out"));
+  QVERIFY(w.dialogs.notes.empty());
 }
 
 QTEST_MAIN(SessionTest)

@@ -1,0 +1,109 @@
+#include "core/read/program_reader.h"
+
+#include <array>
+
+#include "core/errors.h"
+#include "core/read/table_builder.h"
+
+namespace vibspec {
+namespace {
+
+using ReaderFunction = FrequencyTable (*)(const ReadRequest&);
+
+struct ProgramReader {
+  Program program;
+  ReaderFunction read;
+};
+
+FrequencyTable read_gaussian_request(const ReadRequest& request) {
+  return read_gaussian_output(request.path, request.kind, request.buffer_size, request.progress);
+}
+
+// One row a program: a new reader adds its row here and its detection rule in program_detect.cpp.
+constexpr std::array<ProgramReader, 6> kReaders = {{
+    {Program::kGaussian, read_gaussian_request},
+    {Program::kOrca, read_orca_output},
+    {Program::kQchem, read_qchem_output},
+    {Program::kNwchem, read_nwchem_output},
+    {Program::kPsi4, read_psi4_output},
+    {Program::kMolden, read_molden_file},
+}};
+
+const ProgramReader* reader_of(Program program) {
+  for (const ProgramReader& reader : kReaders) {
+    if (reader.program == program) return &reader;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string supported_programs_text() {
+  std::vector<std::string_view> names;
+  bool molden = false;
+  for (const ProgramReader& reader : kReaders) {
+    if (reader.program == Program::kMolden) {
+      molden = true;
+    } else {
+      names.push_back(program_name(reader.program));
+    }
+  }
+  std::string text;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (k > 0) text += k + 1 == names.size() ? " and " : ", ";
+    text += names[k];
+  }
+  text += " outputs";
+  if (molden) text += " and Molden files";
+  return text;
+}
+
+FrequencyTable read_program_output(const std::string& path, ImportKind kind,
+                                   std::optional<Program> forced, std::size_t buffer_size,
+                                   Progress* progress) {
+  std::optional<Detection> detected = detect_program(path);
+  if (forced && (!detected || detected->program != *forced)) {
+    detected = Detection{*forced, std::string(program_name(*forced)), {}};
+  }
+  const ReadRequest request{path, kind, buffer_size, progress,
+                            detected.value_or(Detection{Program::kGaussian, "Gaussian", {}})};
+  const ProgramReader* reader = reader_of(request.detection.program);
+  if (reader == nullptr) {
+    const std::string name =
+        request.detection.name +
+        (request.detection.version.empty() ? "" : " " + request.detection.version);
+    throw IoError(path + ": " + name + " output: vibspec does not read " +
+                  std::string(program_name(request.detection.program)) + " outputs yet; it reads " +
+                  supported_programs_text());
+  }
+  if (request.detection.program != Program::kGaussian) return reader->read(request);
+
+  FrequencyTable table;
+  try {
+    table = reader->read(request);
+  } catch (const NoModesError& e) {
+    if (detected) throw;
+    throw NoModesError(path +
+                       ": no vibrational frequencies found (no program recognised from its banner "
+                       "or tables, and no line starts with \"IR Inten    --\" as in a Gaussian "
+                       "output); vibspec reads " +
+                       supported_programs_text());
+  }
+  ReadInfo& info = table.origin.info;
+  info.program = "Gaussian";
+  info.version = request.detection.version;
+  if (!detected) info.notes.push_back("no program banner found: read in Gaussian's layout");
+  return table;
+}
+
+std::vector<std::string> info_lines(const ReadInfo& info) {
+  std::vector<std::string> lines;
+  lines.push_back(
+      "program: " + (info.program.empty() ? std::string("not recognised") : info.program) +
+      (info.version.empty() ? "" : " " + info.version));
+  if (!info.scaling.empty()) lines.push_back("scaling: " + info.scaling);
+  for (const std::string& note : info.notes) lines.push_back("note: " + note);
+  return lines;
+}
+
+}  // namespace vibspec

@@ -1,0 +1,152 @@
+#include <array>
+#include <charconv>
+
+#include "core/read/line_reader.h"
+#include "core/read/table_builder.h"
+#include "core/read/trim.h"
+
+namespace vibspec {
+namespace {
+
+struct Label {
+  std::string_view text;
+  std::size_t words;  // words of the label itself
+  Field field;
+};
+
+constexpr std::array<Label, 4> kLabels = {{
+    {"Freq [cm^-1]", 2, Field::kFrequency},
+    {"Reduced mass [u]", 3, Field::kReducedMass},
+    {"Force const [mDyne/A]", 3, Field::kForceConstant},
+    {"IR activ [km/mol]", 3, Field::kIrIntensity},
+}};
+
+// Psi4 prints IR intensities from version 1.6 on.
+bool before_intensities(std::string_view version) {
+  int major = 0;
+  int minor = 0;
+  const char* end = version.data() + version.size();
+  auto [dot, ec] = std::from_chars(version.data(), end, major);
+  if (ec != std::errc() || dot == end || *dot != '.') return false;
+  if (std::from_chars(dot + 1, end, minor).ec != std::errc()) return false;
+  return major < 1 || (major == 1 && minor < 6);
+}
+
+enum class State { kSearching, kBlock, kAtoms, kBetweenBlocks };
+
+}  // namespace
+
+// Psi4 (1.6 and later) prints the modes of a frequency analysis in blocks of three:
+//
+//     Vibration                       7                   8                   9
+//     Freq [cm^-1]                 137.2531            244.0758            247.5649
+//     Irrep                           Au                  Bg                  Bu
+//     Reduced mass [u]              4.5433              3.1411              3.8635
+//     Force const [mDyne/A]         0.0504              0.1103              0.1395
+//     Turning point v=0 [a0]        0.4394              0.3963              0.3548
+//     RMS dev v=0 [a0 u^1/2]        0.6623              0.4966              0.4931
+//     IR activ [km/mol]             0.0544              0.0000              0.0655
+//     Char temp [K]                197.4767            351.1707            356.1908
+//     ----------------------------------------------------------------------------------
+//         1   C                0.00 -0.00 -0.11    0.00 -0.00 -0.14    0.02 -0.12  0.00
+//         ...
+//   (blank line, then the next "Vibration" block or the end of the analysis)
+//
+// Frequencies in cm-1, imaginary ones with a trailing "i" ("52.1234i", read as -52.1234);
+// reduced masses in amu, force constants in mDyne/A, IR intensities in km/mol. Older versions
+// print no "IR activ" line.
+FrequencyTable read_psi4_output(const ReadRequest& request) {
+  TableBuilder table(request);
+  LineReader reader(request.path, request.buffer_size, request.progress);
+  std::vector<std::string_view> words;
+  std::string_view line;
+  std::string imaginary;
+  State state = State::kSearching;
+  int block_first = 0;
+  int block_modes = 0;
+  bool intensities = false;  // some block of the last listing has an "IR activ" line
+  long long listing_line = 0;
+
+  // Outside an analysis the reader skips from one "Vibration" line to the next.
+  while (state == State::kSearching ? reader.skip_to("Vibration", line) : reader.next(line)) {
+    const std::string_view t = trim(line);
+    if (state == State::kAtoms) {
+      if (t.empty()) state = State::kBetweenBlocks;
+      continue;
+    }
+    if (t.empty()) continue;
+    if (t.starts_with("Vibration ")) {
+      split_words(t, words);
+      bool numbered = words.size() > 1;
+      for (std::size_t k = 1; k < words.size(); ++k) numbered = numbered && is_number(words[k]);
+      if (numbered) {
+        if (state == State::kSearching) {
+          table.begin_listing(reader.line_number());
+          listing_line = reader.line_number();
+          intensities = false;
+        }
+        block_first = table.modes();
+        block_modes = static_cast<int>(words.size()) - 1;
+        for (int k = 0; k < block_modes; ++k) table.add_mode();
+        state = State::kBlock;
+        continue;
+      }
+    }
+    if (state == State::kSearching) continue;
+    if (state == State::kBetweenBlocks) {
+      table.end_listing();
+      state = State::kSearching;
+      continue;
+    }
+    if (t.starts_with("---")) {
+      state = State::kAtoms;
+      continue;
+    }
+    for (const Label& label : kLabels) {
+      if (!t.starts_with(label.text)) continue;
+      split_words(t, words);
+      if (words.size() != label.words + static_cast<std::size_t>(block_modes)) {
+        table.fail(reader.line_number(),
+                   table.label() + " output: '" + std::string(label.text) + "' line with " +
+                       std::to_string(words.size() - label.words) + " values in a block of " +
+                       std::to_string(block_modes) + " modes");
+      }
+      if (label.field == Field::kIrIntensity) intensities = true;
+      for (int k = 0; k < block_modes; ++k) {
+        std::string_view value = words[label.words + static_cast<std::size_t>(k)];
+        if (label.field == Field::kFrequency && value.ends_with('i')) {
+          imaginary.assign(1, '-');
+          imaginary.append(value.data(), value.size() - 1);
+          value = imaginary;
+        }
+        if (!is_number(value)) {
+          table.fail(reader.line_number(), table.label() + " output: '" + std::string(value) +
+                                               "' in the '" + std::string(label.text) +
+                                               "' line is not a number");
+        }
+        table.set(block_first + k, label.field, value, reader.line_number());
+      }
+      break;
+    }
+  }
+  if (state == State::kBetweenBlocks) table.end_listing();
+  if (table.listings_begun() == 0) {
+    table.fail(reader.line_number(),
+               table.label() + " output without a frequency analysis (no 'Vibration' blocks in " +
+                   std::to_string(reader.line_number()) + " lines)");
+  }
+  if (table.in_listing() && !table.has_complete_listing()) {
+    table.fail(reader.line_number(), table.label() +
+                                         " output ends inside a vibrational block at line " +
+                                         std::to_string(reader.line_number()));
+  }
+  if (!intensities && !table.in_listing()) {
+    table.fail(listing_line, table.label() + " prints no IR intensities" +
+                                 (before_intensities(request.detection.version)
+                                      ? " (Psi4 prints them from version 1.6 on)"
+                                      : " in its frequency analysis"));
+  }
+  return table.finish(reader.line_number());
+}
+
+}  // namespace vibspec

@@ -1,0 +1,176 @@
+#include <array>
+
+#include "core/read/line_reader.h"
+#include "core/read/table_builder.h"
+#include "core/read/trim.h"
+
+namespace vibspec {
+namespace {
+
+// The labels of a block's value lines and the field each fills; "IR Active:" and
+// "Raman Active:" (YES/NO) are selection rules, not values, and are passed over.
+struct Label {
+  std::string_view text;
+  std::size_t words;  // words of the label itself
+  Field field;
+};
+
+constexpr std::array<Label, 6> kLabels = {{
+    {"Frequency:", 1, Field::kFrequency},
+    {"Force Cnst:", 2, Field::kForceConstant},
+    {"Red. Mass:", 2, Field::kReducedMass},
+    {"IR Intens:", 2, Field::kIrIntensity},
+    {"Raman Intens:", 2, Field::kRamanActivity},
+    {"Depolar:", 1, Field::kDepolarP},
+}};
+
+bool is_heading(std::string_view trimmed) {
+  return trimmed.starts_with("**") &&
+         trimmed.find("VIBRATIONAL ANALYSIS") != std::string_view::npos;
+}
+
+// The column header above a block's atom displacements: "X      Y      Z        X ...".
+bool is_xyz_header(const std::vector<std::string_view>& words) {
+  if (words.empty()) return false;
+  for (std::string_view w : words) {
+    if (w != "X" && w != "Y" && w != "Z") return false;
+  }
+  return true;
+}
+
+constexpr int kAnharmonicLookAhead = 3;
+
+enum class State { kSearching, kBeforeModes, kBlock, kAtoms, kBetweenBlocks };
+
+}  // namespace
+
+// Q-Chem prints the modes in blocks of three below a boxed heading:
+//
+//   **                       VIBRATIONAL ANALYSIS                       **
+//   ...
+//    Mode:                 1                      2                      3
+//    Frequency:      -106.88                -102.92                 161.77
+//    Force Cnst:      0.0185                 0.0178                 0.0380
+//    Red. Mass:       2.7502                 2.8541                 2.4662
+//    IR Active:          NO                     YES                    YES
+//    IR Intens:        0.000                  0.000                  0.419
+//    Raman Active:       YES                    NO                     NO
+//    Raman Intens:     2.048                  0.000                  0.000
+//    Depolar:          0.750                  0.000                  0.000
+//                  X      Y      Z        X      Y      Z        X      Y      Z
+//    C          0.000 -0.000 -0.100   -0.000 -0.000 -0.070   -0.000  0.000 -0.027
+//    ...
+//    TransDip   0.000  0.000 -0.000   -0.000 -0.000 -0.000    0.000  0.000  0.021
+//   (blank line, then the next "Mode:" block or the end of the listing)
+//
+// Frequencies in cm-1 (imaginary modes negative), force constants in mDyne/A, reduced masses in
+// amu, IR intensities in km/mol, "Raman Intens" an activity in A^4/amu, "Depolar" the ratio for
+// plane-polarised light. The Raman lines are printed by Raman runs only. A VPT2 run prints the
+// harmonic listing twice and then its anharmonic frequencies without intensities: the table is
+// the harmonic listing.
+FrequencyTable read_qchem_output(const ReadRequest& request) {
+  TableBuilder table(request);
+  LineReader reader(request.path, request.buffer_size, request.progress);
+  std::vector<std::string_view> words;
+  std::string_view line;
+  State state = State::kSearching;
+  int block_first = 0;  // index of the block's first mode
+  int block_modes = 0;
+  bool anharmonic = false;
+
+  // Outside a listing the reader skips from one boxed line ("**") to the next.
+  while (state == State::kSearching ? reader.skip_to("**", line) : reader.next(line)) {
+    const std::string_view t = trim(line);
+    if (state == State::kAtoms) {
+      if (t.empty()) state = State::kBetweenBlocks;
+      continue;
+    }
+    if (t.empty()) continue;
+    if (is_heading(t)) {
+      table.begin_listing(reader.line_number());
+      state = State::kBeforeModes;
+      continue;
+    }
+    if (state == State::kSearching) continue;
+    split_words(t, words);
+    if (words[0] == "Mode:") {
+      block_first = table.modes();
+      block_modes = static_cast<int>(words.size()) - 1;
+      if (block_modes < 1) {
+        table.fail(reader.line_number(), table.label() + " output: a 'Mode:' line without modes");
+      }
+      for (int k = 0; k < block_modes; ++k) table.add_mode();
+      state = State::kBlock;
+      continue;
+    }
+    if (state == State::kBeforeModes) continue;  // the rest of the boxed heading
+    if (state == State::kBetweenBlocks) {
+      // The listing ends at the first line after a block that starts no new block.
+      table.end_listing();
+      state = State::kSearching;
+      // A VPT2 run's anharmonic analysis follows its second harmonic listing at once, below a
+      // line of '='.
+      for (int k = 0; k < kAnharmonicLookAhead; ++k) {
+        if (trim(line).starts_with("VIBRATIONAL ANHARMONIC ANALYSIS")) {
+          anharmonic = true;
+          break;
+        }
+        if (!reader.next(line)) break;
+      }
+      continue;
+    }
+    // In a block: its value lines, then the atom displacements.
+    if (is_xyz_header(words)) {
+      state = State::kAtoms;
+      continue;
+    }
+    bool matched = false;
+    for (const Label& label : kLabels) {
+      if (!t.starts_with(label.text)) continue;
+      if (words.size() != label.words + static_cast<std::size_t>(block_modes)) {
+        table.fail(reader.line_number(),
+                   table.label() + " output: '" + std::string(label.text) + "' line with " +
+                       std::to_string(words.size() - label.words) + " values in a block of " +
+                       std::to_string(block_modes) + " modes");
+      }
+      for (int k = 0; k < block_modes; ++k) {
+        const std::string_view value = words[label.words + static_cast<std::size_t>(k)];
+        if (!is_number(value)) {
+          table.fail(reader.line_number(), table.label() + " output: '" + std::string(value) +
+                                               "' in the '" + std::string(label.text) +
+                                               "' line is not a number");
+        }
+        table.set(block_first + k, label.field, value, reader.line_number());
+      }
+      matched = true;
+      break;
+    }
+    // Other labelled lines ("IR Active:") are passed over; a line of another kind ends a listing
+    // printed without displacements.
+    if (!matched && t.find(':') == std::string_view::npos) {
+      table.end_listing();
+      state = State::kSearching;
+    }
+  }
+  if (state == State::kBetweenBlocks) table.end_listing();
+  if (table.listings_begun() == 0) {
+    table.fail(reader.line_number(),
+               table.label() +
+                   " output without a frequency calculation (no VIBRATIONAL ANALYSIS in " +
+                   std::to_string(reader.line_number()) + " lines)");
+  }
+  if (table.in_listing() && !table.has_complete_listing()) {
+    table.fail(reader.line_number(), table.label() +
+                                         " output ends inside a vibrational block at line " +
+                                         std::to_string(reader.line_number()));
+  }
+  if (anharmonic) {
+    table.listing_repeats_previous();
+    table.info().notes.push_back(
+        "VPT2 run: the harmonic modes are read (printed twice, the table holds one listing); the "
+        "anharmonic frequencies (TOSH, VPT2), printed without intensities, are left out");
+  }
+  return table.finish(reader.line_number());
+}
+
+}  // namespace vibspec

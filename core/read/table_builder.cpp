@@ -1,0 +1,191 @@
+#include "core/read/table_builder.h"
+
+#include <charconv>
+#include <utility>
+
+#include "core/errors.h"
+
+namespace vibspec {
+namespace {
+
+constexpr int kNoColumn = -1;
+
+}  // namespace
+
+TableBuilder::TableBuilder(const ReadRequest& request) : path_(request.path), kind_(request.kind) {
+  info_.program = request.detection.name.empty()
+                      ? std::string(program_name(request.detection.program))
+                      : request.detection.name;
+  info_.version = request.detection.version;
+  label_ = info_.program + (info_.version.empty() ? "" : " " + info_.version);
+}
+
+void TableBuilder::begin_listing(long long line) {
+  if (open_ && current_.modes > 0) cut_line_ = current_.first_line;
+  current_ = Listing{};
+  current_.first_line = line;
+  open_ = true;
+  ++begun_;
+}
+
+void TableBuilder::end_listing() {
+  if (!open_) return;
+  open_ = false;
+  if (current_.modes == 0) return;
+  complete_ = std::move(current_);
+  current_ = Listing{};
+  ++complete_count_;
+  cut_line_ = 0;
+}
+
+int TableBuilder::add_mode() {
+  const int row = ++current_.modes;
+  current_.grid.set_row_count(row + 1);
+  current_.lines.emplace_back();
+  return row - 1;
+}
+
+int TableBuilder::column(Field field) const {
+  switch (field) {
+    case Field::kFrequency:
+      return 1;
+    case Field::kReducedMass:
+      return 2;
+    case Field::kForceConstant:
+      return 3;
+    case Field::kIrIntensity:
+      return 4;
+    case Field::kRamanActivity:
+      return kind_ == kRaman ? 5 : kNoColumn;
+    case Field::kDepolarP:
+      return kind_ == kRaman ? 6 : kNoColumn;
+    case Field::kDepolarU:
+      return kind_ == kRaman ? 7 : kNoColumn;
+  }
+  return kNoColumn;
+}
+
+void TableBuilder::set(int mode, Field field, std::string_view text, long long line) {
+  const int col = column(field);
+  if (col == kNoColumn || mode < 0 || mode >= current_.modes) return;
+  const auto row = static_cast<std::size_t>(mode) + 1;
+  current_.grid.set_cell(col, mode + 1, std::string(text));
+  current_.lines[row][static_cast<std::size_t>(col)] = static_cast<std::int64_t>(line);
+  // An IR table sums column 5, which repeats the IR intensity as Gaussian's IR reading does.
+  if (field == Field::kIrIntensity && kind_ == kIr) {
+    current_.grid.set_cell(5, mode + 1, std::string(text));
+    current_.lines[row][5] = static_cast<std::int64_t>(line);
+  }
+}
+
+bool TableBuilder::has(int mode, Field field) const {
+  const int col = column(field);
+  if (col == kNoColumn || mode < 0 || mode >= current_.modes) return false;
+  return !current_.grid.cell(col, mode + 1).empty();
+}
+
+void TableBuilder::fail(long long line, const std::string& what) const {
+  throw IoError(path_ + ":" + std::to_string(line) + ": " + what);
+}
+
+FrequencyTable TableBuilder::finish(long long last_line) {
+  if (open_ && current_.modes > 0) cut_line_ = current_.first_line;
+  if (complete_count_ == 0) {
+    fail(last_line, label_ + " output without a complete list of vibrational modes");
+  }
+  if (cut_line_ > 0) {
+    info_.notes.push_back("the frequency calculation from line " + std::to_string(cut_line_) +
+                          " is cut off by the end of the file: read the one before it, from line " +
+                          std::to_string(complete_.first_line));
+  } else if (complete_count_ > 1) {
+    info_.notes.push_back("read the last of " + std::to_string(complete_count_) +
+                          " frequency calculations, from line " +
+                          std::to_string(complete_.first_line));
+  }
+
+  Listing& listing = complete_;
+  const int sum_col = 5;
+  bool any_sum = false;
+  for (int row = 1; row <= listing.modes; ++row) {
+    if (!listing.grid.cell(sum_col, row).empty()) any_sum = true;
+  }
+  if (!any_sum) {
+    fail(listing.first_line,
+         kind_ == kRaman
+             ? label_ +
+                   " output without Raman activities in its frequency calculation; is it "
+                   "an IR-only run? Read it as IR"
+             : label_ + " output without IR intensities in its frequency calculation");
+  }
+  for (int row = 1; row <= listing.modes; ++row) {
+    const auto& lines = listing.lines[static_cast<std::size_t>(row)];
+    const std::int64_t at =
+        lines[1] != 0 ? lines[1] : static_cast<std::int64_t>(listing.first_line);
+    if (listing.grid.cell(1, row).empty()) {
+      fail(at, label_ + " output: mode " + std::to_string(row) + " has no frequency");
+    }
+    if (listing.grid.cell(sum_col, row).empty()) {
+      fail(at, label_ + " output: mode " + std::to_string(row) + " (" + listing.grid.cell(1, row) +
+                   " cm-1) has no " + (kind_ == kRaman ? "Raman activity" : "IR intensity"));
+    }
+  }
+
+  FrequencyTable table;
+  table.grid = std::move(listing.grid);
+  const auto& header = header_texts(kind_);
+  for (int c = 0; c < TextGrid::kColumns; ++c) {
+    table.grid.set_cell(c, 0, header[static_cast<std::size_t>(c)]);
+  }
+  for (int row = 1; row <= listing.modes; ++row) table.grid.set_cell(0, row, std::to_string(row));
+  table.n_freq = listing.modes;
+  table.n_freq_set = 1;
+  table.pos_freq_set = {0, static_cast<std::int64_t>(listing.first_line)};
+  table.origin.cell_lines = std::move(listing.lines);
+  table.origin.row_lines.assign(table.origin.cell_lines.size(), 0);
+  for (std::size_t row = 1; row < table.origin.cell_lines.size(); ++row) {
+    table.origin.row_lines[row] = table.origin.cell_lines[row][1];
+  }
+  table.origin.raman_activities = kind_ == kRaman;
+  table.origin.last_line = static_cast<std::int64_t>(last_line);
+  table.origin.info = std::move(info_);
+  return table;
+}
+
+std::size_t split_words(std::string_view line, std::vector<std::string_view>& words) {
+  words.clear();
+  std::size_t k = 0;
+  const std::size_t n = line.size();
+  while (k < n) {
+    while (k < n && (line[k] == ' ' || line[k] == '\t' || line[k] == '\r')) ++k;
+    if (k == n) break;
+    const std::size_t start = k;
+    while (k < n && line[k] != ' ' && line[k] != '\t' && line[k] != '\r') ++k;
+    words.push_back(line.substr(start, k - start));
+  }
+  return words.size();
+}
+
+bool parse_number(std::string_view text, double& value) {
+  if (text.empty() || text.size() > 64) return false;
+  // Digits, sign, point and exponent only: from_chars would also take "inf" and "nan".
+  for (char c : text) {
+    const bool ok = (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'E' ||
+                    c == 'e' || c == 'D' || c == 'd';
+    if (!ok) return false;
+  }
+  // from_chars takes neither a leading '+' nor Fortran's D exponent.
+  char copy[65];
+  std::size_t n = 0;
+  for (char c : text) copy[n++] = c == 'D' || c == 'd' ? 'E' : c;
+  const char* begin = copy;
+  if (*begin == '+') ++begin;
+  const auto [end, ec] = std::from_chars(begin, copy + n, value);
+  return ec == std::errc() && end == copy + n;
+}
+
+bool is_number(std::string_view text) {
+  double value = 0;
+  return parse_number(text, value);
+}
+
+}  // namespace vibspec

@@ -1,0 +1,123 @@
+#pragma once
+
+// What every reader of another program's output shares: the request it gets from the dispatch,
+// the table it fills, and word splitting for its rows.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/read/freq_reader.h"
+#include "core/read/program_detect.h"
+
+namespace vibspec {
+
+class Progress;
+
+// One read, as the dispatch hands it to a program's reader.
+struct ReadRequest {
+  const std::string& path;
+  ImportKind kind;
+  std::size_t buffer_size;
+  Progress* progress;
+  Detection detection;  // the program as recognised (or forced), its name and version
+};
+
+// The readers, one file each (orca_reader.cpp, ...). Each reads its program's output in one
+// pass with a LineReader and fills a TableBuilder.
+FrequencyTable read_orca_output(const ReadRequest& request);
+FrequencyTable read_qchem_output(const ReadRequest& request);
+FrequencyTable read_nwchem_output(const ReadRequest& request);
+FrequencyTable read_psi4_output(const ReadRequest& request);
+FrequencyTable read_molden_file(const ReadRequest& request);
+
+// What a mode has, whatever the program calls it. Units in the table: cm-1, amu, mDyne/A,
+// km/mol, A^4/amu.
+enum class Field {
+  kFrequency,      // column 1; imaginary modes negative
+  kReducedMass,    // column 2
+  kForceConstant,  // column 3
+  kIrIntensity,    // column 4, and column 5 of an IR table
+  kRamanActivity,  // column 5 of a Raman table
+  kDepolarP,       // column 6 of a Raman table: depolarisation ratio, plane-polarised light
+  kDepolarU,       // column 7 of a Raman table: depolarisation ratio, unpolarised light
+};
+
+// Collects the modes of an output into the 8 columns of a Gaussian table. An output may hold
+// several frequency calculations (an optimisation followed by frequencies, a scan, a compound
+// job): each is a listing, and the table is the last complete one.
+class TableBuilder {
+ public:
+  explicit TableBuilder(const ReadRequest& request);
+
+  ImportKind kind() const { return kind_; }
+  // The program and version for messages, e.g. "ORCA 6.0.1".
+  const std::string& label() const { return label_; }
+  ReadInfo& info() { return info_; }
+
+  // A new listing starts at `line`. A listing that was complete stays the one to fall back on.
+  void begin_listing(long long line);
+  // The current listing holds all its modes.
+  void end_listing();
+  bool in_listing() const { return open_; }
+  // The last complete listing repeats the one before it (Q-Chem prints the harmonic analysis of
+  // a VPT2 run twice): it is not counted as a calculation of its own in the notes.
+  void listing_repeats_previous() {
+    if (complete_count_ > 1) --complete_count_;
+  }
+  bool has_complete_listing() const { return complete_count_ > 0; }
+  int listings_begun() const { return begun_; }
+
+  // Appends a mode to the current listing and returns its index (0-based).
+  int add_mode();
+  // Modes of the current listing.
+  int modes() const { return current_.modes; }
+  // Sets a field of mode `mode` of the current listing, read from file line `line`. Fields that
+  // the kind's table has no column for are dropped.
+  void set(int mode, Field field, std::string_view text, long long line);
+  bool has(int mode, Field field) const;
+
+  // Throws IoError "path:line: what".
+  [[noreturn]] void fail(long long line, const std::string& what) const;
+
+  // The table of the last complete listing, its rows numbered 1..n. When the last listing was
+  // cut off by the end of the file the one before it is taken and the notes say so. Fails when
+  // no listing is complete, and when a mode lacks its frequency or the intensity the kind sums
+  // (the Raman activity of a Raman table): a Raman read of an IR-only run says so.
+  FrequencyTable finish(long long last_line);
+
+ private:
+  struct Listing {
+    TextGrid grid{1};
+    std::vector<std::array<std::int64_t, TextGrid::kColumns>> lines{1};
+    int modes = 0;
+    long long first_line = 0;
+  };
+  int column(Field field) const;
+
+  const std::string& path_;
+  ImportKind kind_;
+  std::string label_;
+  ReadInfo info_;
+  Listing current_;
+  Listing complete_;
+  bool open_ = false;
+  int begun_ = 0;
+  int complete_count_ = 0;
+  long long cut_line_ = 0;  // first line of a listing the end of the file cut off
+};
+
+// Splits a line at blanks (spaces and tabs) into words; returns how many.
+std::size_t split_words(std::string_view line, std::vector<std::string_view>& words);
+
+// Reads a number as programs print it ("-12.5", "1.0E-03", "1.0D-03", ".5"); false for anything
+// else, the whole text taken.
+bool parse_number(std::string_view text, double& value);
+
+// Whether the text is a number as parse_number reads it.
+bool is_number(std::string_view text);
+
+}  // namespace vibspec

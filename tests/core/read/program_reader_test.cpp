@@ -1,0 +1,392 @@
+#include "core/read/program_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "tests/fakes/scripted_progress.h"
+#include "tests/fakes/temp_dir.h"
+#include "tests/fakes/test_data.h"
+
+namespace vibspec {
+namespace {
+
+using testing::TempDir;
+
+// The first `lines` lines of a text, each with its line feed.
+std::string first_lines(const std::string& text, int lines) {
+  std::size_t end = 0;
+  for (int k = 0; k < lines && end != std::string::npos; ++k) {
+    end = text.find('\n', end);
+    if (end != std::string::npos) ++end;
+  }
+  return text.substr(0, end);
+}
+
+// The 1-based number of the first line that contains `needle`, from text[from] on.
+int line_of(const std::string& text, const std::string& needle, std::size_t from = 0) {
+  const std::size_t at = text.find(needle, from);
+  return at == std::string::npos
+             ? 0
+             : 1 + static_cast<int>(
+                       std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+}
+
+std::string error_of(const std::string& path, ImportKind kind) {
+  try {
+    read_frequency_output(path, kind);
+  } catch (const IoError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+TEST(ProgramDetector, NamesTheProgramAndVersionFromTheBanner) {
+  struct Case {
+    const char* head;
+    Program program;
+    const char* name;
+    const char* version;
+  };
+  const Case cases[] = {
+      {" Entering Gaussian System, Link 0=g16\n ******\n Gaussian 16:  ES64L-G16RevB.01 "
+       "20-Dec-2017\n",
+       Program::kGaussian, "Gaussian", "16 Revision B.01"},
+      // Copyright lines name older versions before the version line.
+      {" This is the Gaussian(R) 03 program.\n the Gaussian 92(TM) system\n Gaussian 03:  "
+       "IA32L-G03RevB.03 31-Oct-2003\n",
+       Program::kGaussian, "Gaussian", "03 Revision B.03"},
+      {"  * O   R   C   A *\n\n     Program Version 6.0.1  -  RELEASE   -\n", Program::kOrca,
+       "ORCA", "6.0.1"},
+      {"    Welcome to Q-Chem\n Q-Chem 5.4 (devel), Q-Chem, Inc., Pleasanton, CA (2021)\n",
+       Program::kQchem, "Q-Chem", "5.4"},
+      {"   Northwest Computational Chemistry Package (NWChem) 7.0.2\n", Program::kNwchem, "NWChem",
+       "7.0.2"},
+      {" Psi4: An Open-Source Ab Initio Electronic Structure Package\n      Psi4 1.3.2 release\n",
+       Program::kPsi4, "Psi4", "1.3.2"},
+      {" *         GAMESS VERSION = 20 APR 2017 (R1)          *\n", Program::kGamess, "GAMESS-US",
+       "20 APR 2017 (R1)"},
+      {" *      Firefly version 8.0.1, build number 8540      *\n", Program::kGamess, "Firefly",
+       "8.0.1"},
+      {"   ***  PROGRAM SYSTEM MOLPRO  ***\n    Version 2018.2 linked Nov 10 2018\n",
+       Program::kMolpro, "Molpro", "2018.2"},
+      {" force(wooki) : TURBOMOLE V5-9-0 29 Nov 2006\n   a o f o r c e - program\n",
+       Program::kTurbomole, "Turbomole", "5.9.0"},
+      {"$vibrational spectrum\n#  mode     symmetry     wave number   IR intensity\n",
+       Program::kTurbomole, "Turbomole", ""},
+      {"[Molden Format]\n[FREQ]\n 100.0\n", Program::kMolden, "Molden", ""},
+      // The earliest banner wins: a Gaussian job whose title quotes another program.
+      {" Entering Gaussian System\n compare with an ORCA run (* O   R   C   A *)\n",
+       Program::kGaussian, "Gaussian", ""},
+      // Without a banner the first mode table heading decides.
+      {"\n-----------\nIR SPECTRUM\n-----------\n", Program::kOrca, "ORCA", ""},
+      {" Normal Eigenvalue ||           Projected Infra Red Intensities\n", Program::kNwchem,
+       "NWChem", ""},
+      // Gaussian's layout imitated (Turbomole's vib.out, xtb's g98.out) stays Gaussian, even
+      // with another program's table heading after it.
+      {" Frequencies --   100.0\n IR Inten    --     1.0\n IR SPECTRUM\n", Program::kGaussian,
+       "Gaussian", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.head);
+    const std::optional<Detection> d = detect_program_text(c.head);
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ(d->program, c.program);
+    EXPECT_EQ(d->name, c.name);
+    EXPECT_EQ(d->version, c.version);
+  }
+  EXPECT_FALSE(detect_program_text("root:x:0:0:root:/root:/bin/bash\n").has_value());
+  EXPECT_FALSE(detect_program_text("").has_value());
+}
+
+TEST(ProgramDetector, TakesTheNamesOfProgramOptions) {
+  EXPECT_EQ(program_from_name("ORCA"), Program::kOrca);
+  EXPECT_EQ(program_from_name("qchem"), Program::kQchem);
+  EXPECT_EQ(program_from_name("Q-Chem"), Program::kQchem);
+  EXPECT_EQ(program_from_name("firefly"), Program::kGamess);
+  EXPECT_EQ(program_from_name("molden"), Program::kMolden);
+  EXPECT_FALSE(program_from_name("orca5").has_value());
+  EXPECT_FALSE(program_from_name("").has_value());
+}
+
+TEST(ProgramReader, SaysWhatWasReadBesidesTheTable) {
+  struct Case {
+    const char* fixture;
+    ImportKind kind;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"orca6_water_raman.out",
+       kRaman,
+       {"program: ORCA 6.0.1",
+        "scaling: ORCA multiplied the frequencies by 0.970000000 (\"already applied\"); the table "
+        "holds them as printed"}},
+      {"orca4_formaldehyde_ir.out", kIr, {"program: ORCA 4.2.1"}},
+      {"orca5_water_two_jobs.out",
+       kIr,
+       {"program: ORCA 5.0.4", "note: read the last of 2 frequency calculations, from line 67"}},
+      {"qchem_water_vpt2.out",
+       kIr,
+       {"program: Q-Chem 5.1",
+        "note: VPT2 run: the harmonic modes are read (printed twice, the table holds one "
+        "listing); the anharmonic frequencies (TOSH, VPT2), printed without intensities, are "
+        "left out"}},
+      {"nwchem_co2_ir.out",
+       kIr,
+       {"program: NWChem 7.0.2",
+        "note: left out the 5 translations and rotations that the projection sets to 0 cm-1"}},
+      {"psi4_ammonia_ts_ir.out", kIr, {"program: Psi4 1.7"}},
+      {"water_ir_raman.molden", kRaman, {"program: Molden"}},
+      {"acetylene_ir.out", kIr, {"program: Gaussian 16 Revision B.01"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const FrequencyTable table = read_frequency_output(testing::fixture(c.fixture), c.kind);
+    EXPECT_EQ(info_lines(table.origin.info), c.lines);
+  }
+}
+
+TEST(ProgramReader, NamesTheLineOfEveryCell) {
+  // Synthesis messages name the file line of a cell; the other readers keep it per cell.
+  const std::string path = testing::fixture("qchem_acetylene_raman.out");
+  const std::string text = testing::read_file(path);
+  const FrequencyTable table = read_frequency_output(path, kRaman);
+  const int block3 = line_of(text, " Mode:                 7");
+  EXPECT_EQ(cell_line(table.origin, kRaman, 1, 7), block3 + 1);  // Frequency:
+  EXPECT_EQ(cell_line(table.origin, kRaman, 5, 7), block3 + 7);  // Raman Intens:
+  EXPECT_EQ(cell_line(table.origin, kRaman, 6, 7), block3 + 8);  // Depolar:
+  EXPECT_EQ(cell_line(table.origin, kRaman, 2, 8), 0);           // no such row
+}
+
+TEST(ProgramReader, RefusesFaultyOutputsNamingFileProgramAndLine) {
+  TempDir dir;
+  const std::string orca = testing::read_file(testing::fixture("orca6_water_raman.out"));
+  const std::string qchem = testing::read_file(testing::fixture("qchem_acetylene_raman.out"));
+  const std::string nwchem = testing::read_file(testing::fixture("nwchem_co2_ir.out"));
+  const std::string psi4 = testing::read_file(testing::fixture("psi4_ammonia_ts_ir.out"));
+  const std::string molden = testing::read_file(testing::fixture("water_ir_raman.molden"));
+  const int orca_ir = line_of(orca, "IR SPECTRUM");
+  const int orca_row7 = line_of(orca, "  7:   3598.20");
+  const int qchem_block2 = line_of(qchem, " Mode:                 4");
+  const int nwchem_projected = line_of(nwchem, "Projected Infra Red");
+  std::string psi13 = psi4;
+  psi13.replace(psi13.find("Psi4 1.7"), 8, "Psi4 1.3");
+  // Before 1.6 Psi4 printed no "IR activ" lines.
+  for (std::size_t at = psi13.find("IR activ"); at != std::string::npos;
+       at = psi13.find("IR activ")) {
+    const std::size_t start = psi13.rfind('\n', at) + 1;
+    psi13.erase(start, psi13.find('\n', at) + 1 - start);
+  }
+  std::string molden_short = molden;
+  molden_short.erase(molden_short.rfind("   47.4462"));
+
+  struct Case {
+    const char* name;
+    std::string text;
+    ImportKind kind;
+    std::string message;  // after "path:"
+  };
+  const Case cases[] = {
+      {"orca_no_freq.out", first_lines(orca, orca_ir - 3), kIr,
+       std::to_string(orca_ir - 3) +
+           ": ORCA 6.0.1 output without a frequency calculation (no IR SPECTRUM table in " +
+           std::to_string(orca_ir - 3) + " lines)"},
+      {"orca_cut.out", first_lines(orca, orca_row7), kIr,
+       std::to_string(orca_row7) +
+           ": ORCA 6.0.1 output ends inside its IR SPECTRUM table at line " +
+           std::to_string(orca_row7)},
+      {"orca_ir_only.out", first_lines(orca, line_of(orca, "RAMAN SPECTRUM") - 2), kRaman,
+       std::to_string(orca_ir) +
+           ": ORCA 6.0.1 output without Raman activities in its frequency calculation; is it an "
+           "IR-only run? Read it as IR"},
+      {"qchem_cut.out", first_lines(qchem, qchem_block2 + 3), kIr,
+       std::to_string(qchem_block2 + 3) + ": Q-Chem 5.4 output ends inside a vibrational block " +
+           "at line " + std::to_string(qchem_block2 + 3)},
+      {"nwchem_cut.out", first_lines(nwchem, nwchem_projected + 9), kIr,
+       std::to_string(nwchem_projected + 9) +
+           ": NWChem 7.0.2 output ends inside its Projected Infra Red Intensities table at line " +
+           std::to_string(nwchem_projected + 9)},
+      {"psi13.out", psi13, kIr,
+       std::to_string(line_of(psi13, "  Vibration  ")) +
+           ": Psi4 1.3 prints no IR intensities (Psi4 prints them from version 1.6 on)"},
+      {"psi4_raman.out", psi4, kRaman,
+       std::to_string(line_of(psi4, "  Vibration  ")) +
+           ": Psi4 1.7 output without Raman activities in its frequency calculation; is it an "
+           "IR-only run? Read it as IR"},
+      {"short.molden", molden_short, kIr,
+       std::to_string(line_of(molden_short, "   3.0817")) +
+           ": Molden file: its [INT] section has 2 lines for the 3 modes of [FREQ]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.write(c.name, c.text);
+    EXPECT_EQ(error_of(path, c.kind), path + ":" + c.message);
+  }
+}
+
+TEST(ProgramReader, AFileOfNoProgramNamesTheProgramsRead) {
+  TempDir dir;
+  const std::string path = dir.write("notes.txt", "a shopping list\nmilk\n");
+  EXPECT_EQ(error_of(path, kIr),
+            path +
+                ": no vibrational frequencies found (no program recognised from its banner or "
+                "tables, and no line starts with \"IR Inten    --\" as in a Gaussian output); "
+                "vibspec reads Gaussian, ORCA, Q-Chem, NWChem and Psi4 outputs and Molden files");
+  // A Gaussian output without frequencies keeps its message.
+  const std::string gaussian =
+      dir.write("opt.out", " Entering Gaussian System, Link 0=g16\n Optimization completed.\n");
+  EXPECT_EQ(error_of(gaussian, kIr),
+            gaussian +
+                ": no vibrational frequencies found (no line starts with \"IR Inten    --\"); is "
+                "this a Gaussian frequency output?");
+}
+
+TEST(ProgramReader, ReadsTheLastCompleteCalculationWhenTheLastIsCutOff) {
+  TempDir dir;
+  const std::string text = testing::read_file(testing::fixture("orca5_water_two_jobs.out"));
+  const std::string cut = first_lines(text, line_of(text, "  7:   3803.96"));
+  const FrequencyTable table = read_frequency_output(dir.write("cut.out", cut), kIr);
+  ASSERT_EQ(table.n_freq, 3);
+  EXPECT_EQ(table.grid.cell(1, 1), "1602.11");  // the first job's modes
+  const int first = line_of(cut, "IR SPECTRUM");
+  const int second = line_of(cut, "IR SPECTRUM", cut.find("JOB NUMBER  2"));
+  EXPECT_EQ(
+      table.origin.info.notes,
+      std::vector<std::string>{"the frequency calculation from line " + std::to_string(second) +
+                               " is cut off by the end of the file: read the one before it, "
+                               "from line " +
+                               std::to_string(first)});
+}
+
+TEST(ProgramReader, ForcedProgramOverridesTheDetector) {
+  const std::string qchem = testing::fixture("qchem_water_vpt2.out");
+  EXPECT_EQ(read_program_output(qchem, kIr, Program::kQchem).n_freq, 3);
+  try {
+    read_program_output(qchem, kIr, Program::kOrca);
+    ADD_FAILURE() << "read as ORCA";
+  } catch (const IoError& e) {
+    EXPECT_NE(std::string(e.what()).find("ORCA output without a frequency calculation"),
+              std::string::npos)
+        << e.what();
+  }
+  // Forced to Gaussian, an ORCA output is refused as a Gaussian reading would.
+  EXPECT_THROW(read_program_output(testing::fixture("orca5_co2_ir.out"), kIr, Program::kGaussian),
+               NoModesError);
+}
+
+TEST(ProgramReader, ReportsProgressAndStopsAtCancel) {
+  const std::string path = testing::fixture("qchem_acetylene_raman.out");
+  testing::ScriptedProgress progress;
+  read_frequency_output(path, kRaman, 256, &progress);
+  ASSERT_GT(progress.fractions.size(), 2u);
+  EXPECT_EQ(progress.fractions.back(), 1.0);
+  testing::ScriptedProgress cancel(2);
+  EXPECT_THROW(read_frequency_output(path, kRaman, 256, &cancel), CancelledError);
+}
+
+// The real outputs of other programs, beside their tables as an independent parser reads them:
+// programs/PROGRAM/VERSION/FILE and programs/expected/PROGRAM__VERSION__FILE.tsv, columns mode,
+// frequency, IR intensity and Raman activity.
+struct ExpectedMode {
+  double frequency = 0;
+  std::string intensity;
+  std::string activity;
+};
+
+std::vector<ExpectedMode> expected_modes(const std::string& path) {
+  std::vector<ExpectedMode> modes;
+  std::istringstream in(testing::read_file(path));
+  std::string line;
+  std::getline(in, line);  // the header
+  while (std::getline(in, line)) {
+    std::vector<std::string> cells;
+    std::size_t start = 0;
+    for (std::size_t tab = line.find('\t');; tab = line.find('\t', start)) {
+      cells.push_back(line.substr(start, tab == std::string::npos ? tab : tab - start));
+      if (tab == std::string::npos) break;
+      start = tab + 1;
+    }
+    cells.resize(4);
+    modes.push_back({std::stod(cells[1]), cells[2], cells[3]});
+  }
+  return modes;
+}
+
+// Equal within half a unit of the last digit our cell prints.
+void expect_near_printed(const std::string& cell, double expected) {
+  const std::size_t point = cell.find('.');
+  const int decimals = point == std::string::npos ? 0 : static_cast<int>(cell.size() - point - 1);
+  EXPECT_NEAR(std::stod(cell), expected, 0.5 * std::pow(10.0, -decimals) + 1e-12) << cell;
+}
+
+// The programs whose readers exist; the others' expected tables are passed over.
+bool has_reader(const std::string& program) {
+  return program == "ORCA" || program == "QChem" || program == "NWChem" || program == "Psi4";
+}
+
+TEST(ProgramReader, ReadsEveryRealOutputAsTheIndependentParser) {
+  VIBSPEC_NEEDS_REAL_OUTPUTS();
+  const std::string folder = testing::real_outputs() + "/programs";
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no folder " << folder;
+  int compared = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder + "/expected")) {
+    std::string name = entry.path().filename().string();
+    if (!name.ends_with(".tsv")) continue;
+    const std::string program = name.substr(0, name.find("__"));
+    if (!has_reader(program)) continue;
+    std::string relative = name.substr(0, name.size() - 4);
+    for (std::size_t at = relative.find("__"); at != std::string::npos; at = relative.find("__"))
+      relative.replace(at, 2, "/");
+    const std::string source = folder + "/" + relative;
+    SCOPED_TRACE(source);
+    std::vector<ExpectedMode> modes = expected_modes(entry.path().string());
+    // The independent parser keeps NWChem's translations and rotations, which we leave out.
+    if (program == "NWChem") {
+      std::erase_if(modes, [](const ExpectedMode& m) { return m.frequency == 0; });
+    }
+    const bool raman = !modes.empty() && !modes[0].activity.empty();
+    for (ImportKind kind : raman ? std::vector{kIr, kRaman} : std::vector{kIr}) {
+      const FrequencyTable table = read_frequency_output(source, kind);
+      ASSERT_EQ(table.n_freq, static_cast<int>(modes.size()));
+      for (int row = 1; row <= table.n_freq; ++row) {
+        const ExpectedMode& m = modes[static_cast<std::size_t>(row - 1)];
+        expect_near_printed(table.grid.cell(1, row), m.frequency);
+        expect_near_printed(table.grid.cell(4, row), std::stod(m.intensity));
+        if (kind == kRaman) expect_near_printed(table.grid.cell(5, row), std::stod(m.activity));
+      }
+    }
+    ++compared;
+  }
+  EXPECT_GE(compared, 15);
+}
+
+TEST(ProgramReader, TheSameMoleculeGivesTheSameModesInEveryProgram) {
+  VIBSPEC_NEEDS_REAL_OUTPUTS();
+  // Divinylbenzene at the same level: 54 modes and a strongest IR band of 98.06 to 98.90 km/mol.
+  const std::string data = testing::real_outputs();
+  const char* outputs[] = {"dvb_ir.g09.out", "dvb_ir.g16.out",
+                           "programs/NWChem/NWChem7.0/dvb_ir.out",
+                           "programs/QChem/QChem5.1/dvb_ir.out"};
+  for (const char* output : outputs) {
+    SCOPED_TRACE(output);
+    const std::string path = data + "/" + output;
+    if (!std::filesystem::exists(path)) continue;
+    const FrequencyTable table = read_frequency_output(path, kIr);
+    EXPECT_EQ(table.n_freq, 54);
+    double strongest = 0;
+    for (int row = 1; row <= table.n_freq; ++row) {
+      strongest = std::max(strongest, std::stod(table.grid.cell(4, row)));
+    }
+    EXPECT_GE(strongest, 98.06);
+    EXPECT_LE(strongest, 98.90);
+  }
+}
+
+}  // namespace
+}  // namespace vibspec
