@@ -237,7 +237,8 @@ TEST(ProgramReader, AFileOfNoProgramNamesTheProgramsRead) {
             path +
                 ": no vibrational frequencies found (no program recognised from its banner or "
                 "tables, and no line starts with \"IR Inten    --\" as in a Gaussian output); "
-                "vibspec reads Gaussian, ORCA, Q-Chem, NWChem and Psi4 outputs and Molden files");
+                "vibspec reads Gaussian, ORCA, Q-Chem, NWChem, Psi4, GAMESS, Molpro and Turbomole "
+                "outputs and Molden files");
   // A Gaussian output without frequencies keeps its message.
   const std::string gaussian =
       dir.write("opt.out", " Entering Gaussian System, Link 0=g16\n Optimization completed.\n");
