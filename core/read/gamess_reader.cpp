@@ -48,11 +48,11 @@ constexpr RowLabel kRows[] = {
     {"DEPOLARIZATION:", 1, Field::kDepolarP, false},        // plane-polarised light, at most 0.75
 };
 
-// "MODES    2 TO    7 ARE TAKEN AS ROTATIONS AND TRANSLATIONS.": 2 and 7; false for any other
-// line.
+// "MODES    2 TO    7 ARE TAKEN AS ROTATIONS AND TRANSLATIONS." (some versions: "MODE(S)"): 2 and
+// 7; false for any other line.
 bool rotation_range(const std::vector<std::string_view>& words, long long& first, long long& last) {
-  if (words.size() < 8 || words[0] != "MODES" || words[2] != "TO" || words[4] != "ARE" ||
-      words[6] != "AS" || words[7] != "ROTATIONS") {
+  if (words.size() < 8 || (words[0] != "MODES" && words[0] != "MODE(S)") || words[2] != "TO" ||
+      words[4] != "ARE" || words[6] != "AS" || words[7] != "ROTATIONS") {
     return false;
   }
   double a = 0;

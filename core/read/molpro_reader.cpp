@@ -74,8 +74,8 @@ FrequencyTable read_molpro_output(const ReadRequest& request) {
   int kept_zero_modes = 0;
   std::string_view line;
 
-  // The listing is whole: its modes go into the table by frequency.
-  auto end_listing = [&] {
+  // The modes of the listing go into the table by frequency.
+  auto add_modes = [&] {
     std::stable_sort(modes.begin(), modes.end(), [](const MolproMode& a, const MolproMode& b) {
       return a.frequency < b.frequency;
     });
@@ -86,6 +86,10 @@ FrequencyTable read_molpro_output(const ReadRequest& request) {
         table.set(m, Field::kIrIntensity, mode.intensity, mode.intensity_line);
       }
     }
+  };
+  // The listing is whole.
+  auto end_listing = [&] {
+    add_modes();
     if (!modes.empty()) kept_zero_modes = zero_modes;
     table.end_listing();
     modes.clear();
@@ -165,6 +169,8 @@ FrequencyTable read_molpro_output(const ReadRequest& request) {
       }
     }
   }
+  // A listing cut off by the end of the file: the table builder says so in its notes.
+  if (table.in_listing()) add_modes();
   if (table.listings_begun() == 0) {
     table.fail(reader.line_number(),
                table.label() + " output without a frequency calculation (no Normal Modes in " +
