@@ -81,6 +81,25 @@ bool mode_numbers(const std::vector<std::string_view>& words, std::vector<long l
   return true;
 }
 
+// Whether a trimmed line of a listing may be one the reader takes: the MODES line, the mode
+// numbers above a block (digits and blanks only) or a row of values (FREQUENCY:, ...).
+bool rows_may_start_with(std::string_view t) {
+  switch (t[0]) {
+    case 'M':
+    case 'F':
+    case 'R':
+    case 'I':
+    case 'D':
+      return true;
+    default:
+      break;
+  }
+  for (char c : t) {
+    if ((c < '0' || c > '9') && c != ' ' && c != '\t') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // GAMESS-US, Firefly and PC GAMESS print the normal coordinate analysis of a Hessian run in
@@ -150,6 +169,9 @@ FrequencyTable read_gamess_output(const ReadRequest& request) {
       }
       continue;
     }
+    // Most lines of a listing are atom displacements ("1   N   X -0.0000 ..." and "Y ..."): they
+    // are passed over before any splitting.
+    if (t.empty() || !rows_may_start_with(t)) continue;
     split_words(t, words);
     if (rotation_range(words, first_rotation, last_rotation)) {
       range_printed = true;

@@ -94,6 +94,8 @@ FrequencyTable read_turbomole_output(const ReadRequest& request) {
   Layout layout = Layout::kUnknown;
   int zero_modes = 0;
   int kept_zero_modes = 0;
+  std::string elsewhere;  // the file that a control file names for its $vibrational spectrum
+  long long elsewhere_line = 0;
 
   auto fail_value = [&](std::string_view value, std::string_view label) {
     table.fail(reader.line_number(), table.label() + " output: '" + std::string(value) +
@@ -148,6 +150,13 @@ FrequencyTable read_turbomole_output(const ReadRequest& request) {
         begin();
       } else if (t.starts_with(kVibspectrumHeading)) {
         layout = Layout::kVibspectrum;
+        // A control file may only name the file that holds the group: "$vibrational spectrum
+        // file=vibspectrum".
+        const std::size_t file = t.find("file=");
+        if (file != std::string_view::npos && !table.has_complete_listing()) {
+          elsewhere = trim(t.substr(file + 5));
+          elsewhere_line = reader.line_number();
+        }
         begin();
       } else if (layout == Layout::kUnknown && t == kAoforceBanner) {
         layout = Layout::kAoforce;
@@ -182,8 +191,10 @@ FrequencyTable read_turbomole_output(const ReadRequest& request) {
       end();
       continue;
     }
+    // Most lines of a listing are atom displacements ("1   c   x  -0.01201 ...", "y ..."): only
+    // the mode, frequency, intensity and reduced mass rows are split.
+    if (t.empty() || (t[0] != 'm' && t[0] != 'f' && t[0] != 'i' && t[0] != 'r')) continue;
     split_words(t, words);
-    if (words.empty()) continue;
     if (words[0] == "mode") {
       rows.clear();
       for (std::size_t k = 1; k < words.size(); ++k) {
@@ -217,6 +228,12 @@ FrequencyTable read_turbomole_output(const ReadRequest& request) {
     table.fail(reader.line_number(), table.label() +
                                          " output without a frequency calculation (no " + what +
                                          " in " + std::to_string(reader.line_number()) + " lines)");
+  }
+  if (!table.has_complete_listing() && !elsewhere.empty()) {
+    table.fail(elsewhere_line, table.label() +
+                                   " control file: its $vibrational spectrum is in the "
+                                   "file " +
+                                   elsewhere + "; read that file");
   }
   if (table.in_listing() && !table.has_complete_listing()) {
     table.fail(reader.line_number(), table.label() + " output ends inside its " + what +

@@ -282,6 +282,9 @@ TEST(ProgramReader, RefusesFaultyOutputsNamingFileProgramAndLine) {
            std::to_string(aoforce_block2 + 8)},
       {"vibspectrum_cut", first_lines(vibspectrum, 11), kIr,
        "11: Turbomole output ends inside its $vibrational spectrum at line 11"},
+      {"control", "$title\n$vibrational spectrum  file=vibspectrum\n$end\n", kIr,
+       "2: Turbomole control file: its $vibrational spectrum is in the file vibspectrum; read "
+       "that file"},
       {"short.molden", molden_short, kIr,
        std::to_string(line_of(molden_short, "   3.0817")) +
            ": Molden file: its [INT] section has 2 lines for the 3 modes of [FREQ]"},
