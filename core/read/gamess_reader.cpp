@@ -205,11 +205,15 @@ FrequencyTable read_gamess_output(const ReadRequest& request) {
           values.back().insert(0, 1, '-');
           continue;
         }
-        if (!is_number(words[k])) {
+        std::string_view word = words[k];
+        const bool imaginary = word.size() > 1 && word.back() == 'I';  // "1825.18I", no blank
+        if (imaginary) word.remove_suffix(1);
+        if (!is_number(word)) {
           table.fail(reader.line_number(), table.label() + " output: '" + std::string(words[k]) +
                                                "' in its FREQUENCY: line is not a number");
         }
-        values.emplace_back(words[k]);
+        values.emplace_back(word);
+        if (imaginary && word[0] != '-') values.back().insert(0, 1, '-');
       }
       if (values.size() != numbers.size()) fail_count("FREQUENCY:", values.size());
       for (std::size_t k = 0; k < numbers.size(); ++k) {

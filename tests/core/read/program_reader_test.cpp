@@ -367,6 +367,19 @@ TEST(ProgramReader, MolproLowVibrationsJoinTheTableByFrequency) {
   EXPECT_EQ(cell_line(table.origin, kIr, 1, 2), line_of(text, "35.17"));
 }
 
+TEST(ProgramReader, GamessImaginaryMarkWithoutBlankReadsTheSame) {
+  // Where the frequency fills its field the I follows it without a blank: "1825.18I".
+  TempDir dir;
+  std::string text = testing::read_file(testing::fixture("gamess_ammonia_ts_ir.out"));
+  text.replace(text.find("912.44 I"), 8, " 912.44I");
+  const FrequencyTable table = read_frequency_output(dir.write("joined.out", text), kIr);
+  const FrequencyTable expected =
+      read_frequency_output(testing::fixture("gamess_ammonia_ts_ir.out"), kIr);
+  ASSERT_EQ(table.n_freq, expected.n_freq);
+  EXPECT_EQ(table.grid.cell(1, 1), "-912.44");
+  EXPECT_EQ(table.grid.cell(4, 1), expected.grid.cell(4, 1));
+}
+
 TEST(ProgramReader, ForcedProgramOverridesTheDetector) {
   const std::string qchem = testing::fixture("qchem_water_vpt2.out");
   EXPECT_EQ(read_program_output(qchem, kIr, Program::kQchem).n_freq, 3);
