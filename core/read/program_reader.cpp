@@ -20,13 +20,16 @@ FrequencyTable read_gaussian_request(const ReadRequest& request) {
 }
 
 // One row a program: a new reader adds its row here and its detection rule in program_detect.cpp.
-constexpr std::array<ProgramReader, 6> kReaders = {{
+constexpr std::array<ProgramReader, 9> kReaders = {{
     {Program::kGaussian, read_gaussian_request},
     {Program::kOrca, read_orca_output},
     {Program::kQchem, read_qchem_output},
     {Program::kNwchem, read_nwchem_output},
     {Program::kPsi4, read_psi4_output},
     {Program::kMolden, read_molden_file},
+    {Program::kGamess, read_gamess_output},
+    {Program::kMolpro, read_molpro_output},
+    {Program::kTurbomole, read_turbomole_output},
 }};
 
 const ProgramReader* reader_of(Program program) {

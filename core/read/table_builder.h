@@ -33,6 +33,9 @@ FrequencyTable read_qchem_output(const ReadRequest& request);
 FrequencyTable read_nwchem_output(const ReadRequest& request);
 FrequencyTable read_psi4_output(const ReadRequest& request);
 FrequencyTable read_molden_file(const ReadRequest& request);
+FrequencyTable read_gamess_output(const ReadRequest& request);
+FrequencyTable read_molpro_output(const ReadRequest& request);
+FrequencyTable read_turbomole_output(const ReadRequest& request);
 
 // What a mode has, whatever the program calls it. Units in the table: cm-1, amu, mDyne/A,
 // km/mol, A^4/amu.

@@ -30,7 +30,15 @@ bool is_utf16(std::string_view head) {
 bool has_cr_line_ends(std::string_view bytes) {
   if (bytes.find('\n') != std::string_view::npos) return false;
   const auto returns = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\r'));
-  return returns > 0 && returns * 512 >= bytes.size();
+  if (returns == 0 || returns * 512 < bytes.size()) return false;
+  // Text, not a binary file that happens to hold a byte 13: no NUL, and hardly any other control
+  // byte.
+  const auto control =
+      static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\r' && c != '\t' && c != '\f') || byte == 0x7f;
+      }));
+  return control * 100 <= bytes.size() && bytes.find('\0') == std::string_view::npos;
 }
 
 std::string cr_line_ends_advice() {

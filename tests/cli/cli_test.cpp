@@ -237,6 +237,9 @@ TEST(BatchReport, ReportsEachFixtureOrNamesTheCellThatIsNoNumber) {
       {"nwchem_co2_ir.out", "ir", ""},
       {"psi4_ammonia_ts_ir.out", "ir", ""},
       {"water_ir_raman.molden", "raman", ""},
+      {"pcgamess_co2_raman.out", "raman", ""},
+      {"molpro_ammonia_two_jobs.out", "ir", ""},
+      {"turbomole_water.vibspectrum", "ir", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.kind);

@@ -142,6 +142,30 @@ TEST(ProgramReader, SaysWhatWasReadBesidesTheTable) {
        {"program: NWChem 7.0.2",
         "note: left out the 5 translations and rotations that the projection sets to 0 cm-1"}},
       {"psi4_ammonia_ts_ir.out", kIr, {"program: Psi4 1.7"}},
+      {"gamess_ammonia_ts_ir.out",
+       kIr,
+       {"program: GAMESS-US 30 SEP 2018 (R3)",
+        "note: left out the translations and rotations (modes 2 to 7 of GAMESS's list)",
+        "note: IR intensities converted from Debye^2/(amu A^2) to km/mol (x 42.2561)"}},
+      {"pcgamess_co2_raman.out",
+       kRaman,
+       {"program: PC GAMESS 7.1",
+        "note: left out the translations and rotations (modes 1 to 5 of GAMESS's list)",
+        "note: IR intensities converted from Debye^2/(amu A^2) to km/mol (x 42.2561)"}},
+      {"molpro_ammonia_two_jobs.out",
+       kIr,
+       {"program: Molpro 2012.1",
+        "note: left out the 6 translations and rotations (0 cm-1 in the list of low/zero "
+        "frequencies)",
+        "note: read the last of 2 frequency calculations, from line 127"}},
+      {"turbomole_ammonia_ts_aoforce.out",
+       kIr,
+       {"program: Turbomole 5.9.0",
+        "note: left out the 6 translations and rotations (the modes at 0 cm-1)"}},
+      {"turbomole_water.vibspectrum",
+       kIr,
+       {"program: Turbomole",
+        "note: left out the 6 translations and rotations (the modes at 0 cm-1)"}},
       {"water_ir_raman.molden", kRaman, {"program: Molden"}},
       {"acetylene_ir.out", kIr, {"program: Gaussian 16 Revision B.01"}},
   };
@@ -183,6 +207,18 @@ TEST(ProgramReader, RefusesFaultyOutputsNamingFileProgramAndLine) {
     const std::size_t start = psi13.rfind('\n', at) + 1;
     psi13.erase(start, psi13.find('\n', at) + 1 - start);
   }
+  const std::string gamess = testing::read_file(testing::fixture("gamess_ammonia_ts_ir.out"));
+  const std::string molpro = testing::read_file(testing::fixture("molpro_ammonia_two_jobs.out"));
+  const std::string aoforce =
+      testing::read_file(testing::fixture("turbomole_ammonia_ts_aoforce.out"));
+  const std::string vibspectrum =
+      testing::read_file(testing::fixture("turbomole_water.vibspectrum"));
+  const int gamess_block2 = line_of(gamess, "FREQUENCY:", gamess.find("1671.35") - 200);
+  const int gamess_block3 = line_of(gamess, "FREQUENCY:", gamess.find("3752.88") - 200);
+  std::string gamess_short = gamess;  // the IR intensity line of the second block lacks a value
+  gamess_short.replace(gamess_short.find("     1.42211"), 12, "");
+  const int molpro_job1_low = line_of(molpro, "Normal Modes of low/zero");
+  const int aoforce_block2 = line_of(aoforce, "frequency ", aoforce.find("i912.44") + 10);
   std::string molden_short = molden;
   molden_short.erase(molden_short.rfind("   47.4462"));
 
@@ -219,6 +255,36 @@ TEST(ProgramReader, RefusesFaultyOutputsNamingFileProgramAndLine) {
        std::to_string(line_of(psi4, "  Vibration  ")) +
            ": Psi4 1.7 output without Raman activities in its frequency calculation; is it an "
            "IR-only run? Read it as IR"},
+      {"gamess_cut.out", first_lines(gamess, gamess_block3), kIr,
+       std::to_string(gamess_block3) +
+           ": GAMESS-US 30 SEP 2018 (R3) output ends inside its normal coordinate analysis at "
+           "line " +
+           std::to_string(gamess_block3)},
+      {"gamess_short.out", gamess_short, kIr,
+       std::to_string(gamess_block2 + 3) +
+           ": GAMESS-US 30 SEP 2018 (R3) output: its IR INTENSITY: line has 4 values for the 5 "
+           "modes of its block"},
+      {"gamess_raman.out", gamess, kRaman,
+       std::to_string(line_of(gamess, "NORMAL COORDINATE ANALYSIS")) +
+           ": GAMESS-US 30 SEP 2018 (R3) output without Raman activities in its frequency "
+           "calculation; is it an IR-only run? Read it as IR"},
+      {"gamess_no_freq.out", first_lines(gamess, 8), kIr,
+       "8: GAMESS-US 30 SEP 2018 (R3) output without a frequency calculation (no NORMAL "
+       "COORDINATE ANALYSIS in 8 lines)"},
+      {"molpro_cut.out", first_lines(molpro, molpro_job1_low + 3), kIr,
+       std::to_string(molpro_job1_low + 3) +
+           ": Molpro 2012.1 output ends inside its Normal Modes at line " +
+           std::to_string(molpro_job1_low + 3)},
+      {"aoforce_cut.out", first_lines(aoforce, aoforce_block2 + 8), kIr,
+       std::to_string(aoforce_block2 + 8) +
+           ": Turbomole 5.9.0 output ends inside its NORMAL MODES and VIBRATIONAL FREQUENCIES "
+           "at line " +
+           std::to_string(aoforce_block2 + 8)},
+      {"vibspectrum_cut", first_lines(vibspectrum, 11), kIr,
+       "11: Turbomole output ends inside its $vibrational spectrum at line 11"},
+      {"control", "$title\n$vibrational spectrum  file=vibspectrum\n$end\n", kIr,
+       "2: Turbomole control file: its $vibrational spectrum is in the file vibspectrum; read "
+       "that file"},
       {"short.molden", molden_short, kIr,
        std::to_string(line_of(molden_short, "   3.0817")) +
            ": Molden file: its [INT] section has 2 lines for the 3 modes of [FREQ]"},
@@ -237,7 +303,8 @@ TEST(ProgramReader, AFileOfNoProgramNamesTheProgramsRead) {
             path +
                 ": no vibrational frequencies found (no program recognised from its banner or "
                 "tables, and no line starts with \"IR Inten    --\" as in a Gaussian output); "
-                "vibspec reads Gaussian, ORCA, Q-Chem, NWChem and Psi4 outputs and Molden files");
+                "vibspec reads Gaussian, ORCA, Q-Chem, NWChem, Psi4, GAMESS, Molpro and Turbomole "
+                "outputs and Molden files");
   // A Gaussian output without frequencies keeps its message.
   const std::string gaussian =
       dir.write("opt.out", " Entering Gaussian System, Link 0=g16\n Optimization completed.\n");
@@ -262,6 +329,55 @@ TEST(ProgramReader, ReadsTheLastCompleteCalculationWhenTheLastIsCutOff) {
                                " is cut off by the end of the file: read the one before it, "
                                "from line " +
                                std::to_string(first)});
+}
+
+TEST(ProgramReader, MolproCutInItsSecondCalculationReadsTheFirst) {
+  TempDir dir;
+  const std::string text = testing::read_file(testing::fixture("molpro_ammonia_two_jobs.out"));
+  const int second = line_of(text, "Normal Modes of imaginary");
+  const std::string cut = first_lines(text, second + 4);
+  const FrequencyTable table = read_frequency_output(dir.write("cut.out", cut), kIr);
+  ASSERT_EQ(table.n_freq, 6);
+  EXPECT_EQ(table.grid.cell(1, 1), "1063.71");
+  EXPECT_EQ(table.grid.cell(4, 1), "140.18");
+  const std::size_t first = text.find(" Normal Modes\n");
+  EXPECT_EQ(table.origin.info.notes.back(),
+            "the frequency calculation from line " +
+                std::to_string(line_of(text, " Normal Modes\n", first + 1)) +
+                " is cut off by the end of the file: read the one before it, from line " +
+                std::to_string(line_of(text, " Normal Modes\n")));
+}
+
+TEST(ProgramReader, MolproLowVibrationsJoinTheTableByFrequency) {
+  // Molpro 2006 lists the lowest vibrations with the translations and rotations; the zeros are
+  // left out, the others take their place by frequency, after the imaginary mode.
+  TempDir dir;
+  std::string text = testing::read_file(testing::fixture("molpro_ammonia_two_jobs.out"));
+  const std::size_t low = text.rfind("Normal Modes of low/zero");
+  const std::size_t zeros = text.find("0.00", text.find("Wavenumbers", low));
+  text.replace(zeros - 1, 5, "35.17");
+  const std::size_t intensity = text.find("0.00", text.find("Intensities [km/mol]", low));
+  text.replace(intensity, 4, "1.25");
+  const FrequencyTable table = read_frequency_output(dir.write("low.out", text), kIr);
+  ASSERT_EQ(table.n_freq, 7);
+  EXPECT_EQ(table.grid.cell(1, 1), "-912.44");
+  EXPECT_EQ(table.grid.cell(1, 2), "35.17");
+  EXPECT_EQ(table.grid.cell(4, 2), "1.25");
+  EXPECT_EQ(table.grid.cell(1, 3), "1671.35");
+  EXPECT_EQ(cell_line(table.origin, kIr, 1, 2), line_of(text, "35.17"));
+}
+
+TEST(ProgramReader, GamessImaginaryMarkWithoutBlankReadsTheSame) {
+  // Where the frequency fills its field the I follows it without a blank: "1825.18I".
+  TempDir dir;
+  std::string text = testing::read_file(testing::fixture("gamess_ammonia_ts_ir.out"));
+  text.replace(text.find("912.44 I"), 8, " 912.44I");
+  const FrequencyTable table = read_frequency_output(dir.write("joined.out", text), kIr);
+  const FrequencyTable expected =
+      read_frequency_output(testing::fixture("gamess_ammonia_ts_ir.out"), kIr);
+  ASSERT_EQ(table.n_freq, expected.n_freq);
+  EXPECT_EQ(table.grid.cell(1, 1), "-912.44");
+  EXPECT_EQ(table.grid.cell(4, 1), expected.grid.cell(4, 1));
 }
 
 TEST(ProgramReader, ForcedProgramOverridesTheDetector) {
@@ -327,7 +443,8 @@ void expect_near_printed(const std::string& cell, double expected) {
 
 // The programs whose readers exist; the others' expected tables are passed over.
 bool has_reader(const std::string& program) {
-  return program == "ORCA" || program == "QChem" || program == "NWChem" || program == "Psi4";
+  return program == "ORCA" || program == "QChem" || program == "NWChem" || program == "Psi4" ||
+         program == "GAMESS" || program == "Molpro" || program == "Turbomole";
 }
 
 TEST(ProgramReader, ReadsEveryRealOutputAsTheIndependentParser) {
@@ -357,26 +474,41 @@ TEST(ProgramReader, ReadsEveryRealOutputAsTheIndependentParser) {
       for (int row = 1; row <= table.n_freq; ++row) {
         const ExpectedMode& m = modes[static_cast<std::size_t>(row - 1)];
         expect_near_printed(table.grid.cell(1, row), m.frequency);
-        expect_near_printed(table.grid.cell(4, row), std::stod(m.intensity));
+        if (program == "GAMESS") {
+          // The independent parser converts GAMESS's Debye^2/amu*A^2 with 42.255, we with
+          // 42.2561: equal within that and within the printed 5 decimals (x 42.26).
+          const double printed = std::stod(m.intensity) / 42.255;
+          EXPECT_NEAR(std::stod(table.grid.cell(4, row)), printed * 42.2561,
+                      0.5e-5 * 42.2561 + 0.5e-4)
+              << table.grid.cell(4, row);
+        } else {
+          expect_near_printed(table.grid.cell(4, row), std::stod(m.intensity));
+        }
         if (kind == kRaman) expect_near_printed(table.grid.cell(5, row), std::stod(m.activity));
       }
     }
     ++compared;
   }
-  EXPECT_GE(compared, 15);
+  EXPECT_GE(compared, 25);
 }
 
 TEST(ProgramReader, TheSameMoleculeGivesTheSameModesInEveryProgram) {
   VIBSPEC_NEEDS_REAL_OUTPUTS();
   // Divinylbenzene at the same level: 54 modes and a strongest IR band of 98.06 to 98.90 km/mol.
   const std::string data = testing::real_outputs();
-  const char* outputs[] = {"dvb_ir.g09.out", "dvb_ir.g16.out",
+  const char* outputs[] = {"dvb_ir.g09.out",
+                           "dvb_ir.g16.out",
+                           "programs/GAMESS/GAMESS-US2018/dvb_ir.out",
+                           "programs/Molpro/Molpro2018/dvb_ir.out",
                            "programs/NWChem/NWChem7.0/dvb_ir.out",
-                           "programs/QChem/QChem5.1/dvb_ir.out"};
+                           "programs/QChem/QChem5.1/dvb_ir.out",
+                           "programs/Turbomole/Turbomole5.9/dvb_ir/aoforce.out"};
+  int compared = 0;
   for (const char* output : outputs) {
     SCOPED_TRACE(output);
     const std::string path = data + "/" + output;
     if (!std::filesystem::exists(path)) continue;
+    ++compared;
     const FrequencyTable table = read_frequency_output(path, kIr);
     EXPECT_EQ(table.n_freq, 54);
     double strongest = 0;
@@ -386,6 +518,7 @@ TEST(ProgramReader, TheSameMoleculeGivesTheSameModesInEveryProgram) {
     EXPECT_GE(strongest, 98.06);
     EXPECT_LE(strongest, 98.90);
   }
+  EXPECT_EQ(compared, 7);
 }
 
 }  // namespace

@@ -1,0 +1,192 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/read/line_reader.h"
+#include "core/read/table_builder.h"
+#include "core/read/trim.h"
+
+namespace vibspec {
+namespace {
+
+// The sections of Molpro's normal modes, in the order it prints them.
+enum class Section { kNone, kReal, kImaginary, kLow };
+
+Section section_of(std::string_view heading) {
+  if (heading == "Normal Modes") return Section::kReal;
+  if (heading == "Normal Modes of imaginary frequencies") return Section::kImaginary;
+  if (heading == "Normal Modes of low/zero frequencies") return Section::kLow;
+  return Section::kNone;
+}
+
+// A mode as read, kept until the listing is whole: the sections come in the order real,
+// imaginary, low, and the table lists the modes by frequency.
+struct MolproMode {
+  double frequency = 0;
+  std::string frequency_text;
+  long long frequency_line = 0;
+  std::string intensity;
+  long long intensity_line = 0;
+};
+
+constexpr std::size_t kLabelWords = 2;  // "Wavenumbers [cm-1]", "Intensities [km/mol]"
+
+}  // namespace
+
+// Molpro's FREQUENCIES program prints the normal modes in blocks of five, in up to three
+// sections: the vibrations, the imaginary ones (a transition state) and the low or zero ones
+// (translations and rotations, and in older versions the lowest vibrations too):
+//
+//    Normal Modes
+//
+//                                 1 Au        2 Bg        3 Au        4 Bu        5 Ag
+//    Wavenumbers [cm-1]           55.87       86.45      149.54      179.82      265.49
+//    Intensities [km/mol]          0.04        0.00        0.37        0.26        0.00
+//    Intensities [relative]        0.04        0.00        0.38        0.27        0.00
+//              CX1             -0.00000    -0.00000    -0.00000    -0.01051     0.02427
+//    ...
+//    (blank line between blocks, two after a section)
+//
+//    Normal Modes of imaginary frequencies       (wavenumbers printed without sign)
+//    ...
+//    Normal Modes of low/zero frequencies
+//
+//                                     1           2           3           4           5
+//    Wavenumbers [cm-1]            0.00        0.00        0.00        0.00        0.00
+//    ...
+//
+//    Frequencies dumped to record   5400.2
+//
+// The table holds the imaginary modes as negative frequencies, the low modes whose wavenumber is
+// not zero, and the vibrations, by frequency. Wavenumbers in cm-1, intensities in km/mol. A
+// listing ends at the first line after its sections that is no section heading; each frequency
+// calculation of an output (an optimisation followed by frequencies, a scan) prints one.
+FrequencyTable read_molpro_output(const ReadRequest& request) {
+  TableBuilder table(request);
+  LineReader reader(request.path, request.buffer_size, request.progress);
+  std::vector<std::string_view> words;
+  std::vector<MolproMode> modes;
+  std::vector<long long> block;  // the index in `modes` of each column of the block, or -1
+  bool block_has_intensities = false;
+  Section section = Section::kNone;
+  int blank_lines = 0;
+  int zero_modes = 0;
+  int kept_zero_modes = 0;
+  std::string_view line;
+
+  // The modes of the listing go into the table by frequency.
+  auto add_modes = [&] {
+    std::stable_sort(modes.begin(), modes.end(), [](const MolproMode& a, const MolproMode& b) {
+      return a.frequency < b.frequency;
+    });
+    for (const MolproMode& mode : modes) {
+      const int m = table.add_mode();
+      table.set(m, Field::kFrequency, mode.frequency_text, mode.frequency_line);
+      if (mode.intensity_line > 0) {
+        table.set(m, Field::kIrIntensity, mode.intensity, mode.intensity_line);
+      }
+    }
+  };
+  // The listing is whole.
+  auto end_listing = [&] {
+    add_modes();
+    if (!modes.empty()) kept_zero_modes = zero_modes;
+    table.end_listing();
+    modes.clear();
+  };
+  auto fail_value = [&](std::string_view value, std::string_view label) {
+    table.fail(reader.line_number(), table.label() + " output: '" + std::string(value) +
+                                         "' in its " + std::string(label) +
+                                         " line is not a number");
+  };
+
+  while (table.in_listing() ? reader.next(line) : reader.skip_to("Normal Modes", line)) {
+    const std::string_view t = trim(line);
+    const Section heading = section_of(t);
+    if (heading != Section::kNone) {
+      // "Normal Modes" starts a frequency calculation; the other two continue it.
+      if (heading == Section::kReal || !table.in_listing()) {
+        table.begin_listing(reader.line_number());
+        modes.clear();
+        zero_modes = 0;
+      }
+      section = heading;
+      blank_lines = 0;
+      block.clear();
+      continue;
+    }
+    if (!table.in_listing()) continue;  // "Normal Modes" in other text
+    if (t.empty()) {
+      if (++blank_lines >= 2) section = Section::kNone;
+      continue;
+    }
+    blank_lines = 0;
+    if (section == Section::kNone) {
+      end_listing();
+      continue;
+    }
+    if (t.starts_with("Wavenumbers [cm-1]")) {
+      split_words(t, words);
+      block.clear();
+      block_has_intensities = false;
+      for (std::size_t k = kLabelWords; k < words.size(); ++k) {
+        MolproMode mode;
+        if (!parse_number(words[k], mode.frequency)) fail_value(words[k], "Wavenumbers [cm-1]");
+        // The translations and rotations, projected out of the Hessian.
+        if (section == Section::kLow && mode.frequency == 0) {
+          ++zero_modes;
+          block.push_back(-1);
+          continue;
+        }
+        mode.frequency_text = std::string(words[k]);
+        mode.frequency_line = reader.line_number();
+        if (section == Section::kImaginary && mode.frequency > 0) {
+          mode.frequency = -mode.frequency;
+          mode.frequency_text.insert(0, 1, '-');
+        }
+        block.push_back(static_cast<long long>(modes.size()));
+        modes.push_back(std::move(mode));
+      }
+      continue;
+    }
+    if (t.starts_with("Intensities [km/mol]")) {
+      split_words(t, words);
+      if (block_has_intensities || words.size() - kLabelWords != block.size()) {
+        table.fail(reader.line_number(),
+                   table.label() + " output: its Intensities [km/mol] line has " +
+                       std::to_string(words.size() - kLabelWords) + " values for the " +
+                       std::to_string(block_has_intensities ? 0 : block.size()) +
+                       " wavenumbers above it");
+      }
+      block_has_intensities = true;
+      for (std::size_t k = 0; k < block.size(); ++k) {
+        const std::string_view value = words[kLabelWords + k];
+        if (!is_number(value)) fail_value(value, "Intensities [km/mol]");
+        if (block[k] < 0) continue;
+        MolproMode& mode = modes[static_cast<std::size_t>(block[k])];
+        mode.intensity = std::string(value);
+        mode.intensity_line = reader.line_number();
+      }
+    }
+  }
+  // A listing cut off by the end of the file: the table builder says so in its notes.
+  if (table.in_listing()) add_modes();
+  if (table.listings_begun() == 0) {
+    table.fail(reader.line_number(),
+               table.label() + " output without a frequency calculation (no Normal Modes in " +
+                   std::to_string(reader.line_number()) + " lines)");
+  }
+  if (table.in_listing() && !table.has_complete_listing()) {
+    table.fail(reader.line_number(), table.label() +
+                                         " output ends inside its Normal Modes at line " +
+                                         std::to_string(reader.line_number()));
+  }
+  if (kept_zero_modes > 0) {
+    table.info().notes.push_back("left out the " + std::to_string(kept_zero_modes) +
+                                 " translations and rotations (0 cm-1 in the list of low/zero "
+                                 "frequencies)");
+  }
+  return table.finish(reader.line_number());
+}
+
+}  // namespace vibspec
