@@ -24,6 +24,7 @@ struct Options {
   int png_height = 585;
   bool quiet = false;
   bool no_imaginary = false;
+  bool absorbance = false;  // spectrum: transmittance converted to absorbance
   std::optional<std::string> xmin, xmax;
   Controls controls;
 };
