@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/read/eight_digits.h"
 #include "core/read/line_reader.h"
 #include "core/read/num_text.h"
 #include "core/read/trim.h"
@@ -167,6 +168,8 @@ void JcampReader::record(std::string_view name, std::string_view value, long lon
       fail(line, "##NPOINTS= '" + std::string(value) + "' is not a whole number from 1 to " +
                      std::to_string(kMaxMeasuredPoints));
     }
+    // Room for the points at once; a wrong count costs memory only up to the limit.
+    y_.reserve(static_cast<std::size_t>(n));
   } else if (label == "XYDATA" || label == "XYPOINTS" || label == "PEAKTABLE") {
     if (kind_ != Table::kNone) {
       fail(line, "a second data table (##" + std::string(name) + "=) after the one at line " +
@@ -202,6 +205,21 @@ bool JcampReader::next_token(std::string_view text, std::size_t& at, Token& toke
   const char c = text[at];
   int lead = 0;  // the pseudo-digit's value, sign included
   if (is_digit(c) || c == '.' || c == '+' || c == '-') {
+    // Whole numbers of up to 18 digits, most of what instruments write, are read here at once.
+    token.form = Form::kValue;
+    std::size_t digit = c == '+' || c == '-' ? at + 1 : at;
+    std::uint64_t whole = 0;
+    const std::size_t first_digit = digit;
+    if (digit + 8 <= n && eight_digits(text.data() + digit, &whole)) digit += 8;
+    while (digit < n && is_digit(text[digit]) && digit - first_digit < 18) {
+      whole = whole * 10 + static_cast<std::uint64_t>(text[digit++] - '0');
+    }
+    if (digit > first_digit && (digit == n || (!is_digit(text[digit]) && text[digit] != '.' &&
+                                               text[digit] != 'E' && text[digit] != 'e'))) {
+      at = digit;
+      token.value = c == '-' ? -static_cast<double>(whole) : static_cast<double>(whole);
+      return true;
+    }
     ++at;
     while (at < n && (is_digit(text[at]) || text[at] == '.')) ++at;
     if (at + 2 < n && (text[at] == 'E' || text[at] == 'e') &&

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/read/eight_digits.h"
 #include "core/read/jcamp_reader.h"
 #include "core/read/line_reader.h"
 #include "core/read/num_text.h"
@@ -43,35 +44,30 @@ bool contains(std::string_view text, std::string_view part) {
 bool parse_number(std::string_view text, double& value) {
   // Most numbers of a spectrum have at most 19 digits and a small exponent: read the digits as
   // an integer and scale it by an exact power of ten, which rounds once and so gives the nearest
-  // double (the significand below 2^53, the power at most 1e22). The rest go to from_chars.
+  // double (the significand at most 2^53, the power at most 1e22). The rest go to from_chars.
   const char* p = text.data();
   const char* const end = p + text.size();
   if (p == end) return false;
   const bool negative = *p == '-';
   if (*p == '+' || *p == '-') ++p;
   std::uint64_t mantissa = 0;
-  int significant = 0;
+  const char* const integer = p;
+  if (end - p >= 8 && eight_digits(p, &mantissa)) p += 8;
+  while (p < end && is_digit(*p)) mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p++ - '0');
+  std::ptrdiff_t digits = p - integer;
   int exponent = 0;
-  int digits = 0;
-  bool too_many = false;
-  for (; p < end && is_digit(*p); ++p, ++digits) {
-    if (significant < 19) {
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-      if (mantissa != 0) ++significant;
-    } else {
-      too_many = true;
-    }
-  }
   if (p < end && *p == '.') {
-    for (++p; p < end && is_digit(*p); ++p, ++digits) {
-      if (significant < 19) {
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-        --exponent;
-        if (mantissa != 0) ++significant;
-      } else {
-        too_many = true;
-      }
+    const char* const fraction = ++p;
+    std::uint64_t eight = 0;
+    if (end - p >= 8 && eight_digits(p, &eight)) {
+      mantissa = mantissa * 100000000 + eight;
+      p += 8;
     }
+    while (p < end && is_digit(*p)) {
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p++ - '0');
+    }
+    digits += p - fraction;
+    exponent = -static_cast<int>(std::min<std::ptrdiff_t>(p - fraction, 100000));
   }
   if (digits == 0) return false;
   if (p < end && (*p == 'e' || *p == 'E')) {
@@ -86,7 +82,8 @@ bool parse_number(std::string_view text, double& value) {
     exponent += negative_exponent ? -e : e;
   }
   if (p != end) return false;
-  if (too_many || mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) {
+  // More than 19 digits may have wrapped the integer around: from_chars reads those.
+  if (digits > 19 || mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) {
     return parse_number_slowly(text, value);
   }
   double v = static_cast<double>(mantissa);

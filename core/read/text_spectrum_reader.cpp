@@ -47,9 +47,10 @@ bool two_fields(std::string_view line, char separator, std::string_view& first,
 
 // A number of a column, the comma read as a decimal separator where commas do not separate.
 bool field_number(std::string_view field, bool decimal_comma, double& value, bool& had_comma) {
+  if (!decimal_comma) return parse_number(field, value);
   const std::size_t comma = field.find(',');
   if (comma == std::string_view::npos) return parse_number(field, value);
-  if (!decimal_comma || field.size() > 64 || field.find('.') != std::string_view::npos ||
+  if (field.size() > 64 || field.find('.') != std::string_view::npos ||
       field.find(',', comma + 1) != std::string_view::npos) {
     return false;
   }

@@ -81,6 +81,12 @@ TEST(JcampReader, ReadsWhatRealWritersVary) {
        "##END=\n",
        {1, 2, 3},
        {0.5, 2.5, 300}},
+      {"long integers, read eight digits at a time",
+       "##TITLE= t\n##DATA TYPE= INFRARED SPECTRUM\n##XUNITS= 1/CM\n##YUNITS= TRANSMITTANCE\n"
+       "##YFACTOR= 1E-9\n##FIRSTX= 3997\n##LASTX= 3995\n##NPOINTS= 3\n"
+       "##XYDATA=(X++(Y..Y))\n3997+991343874-12345678+123456789012345678\n##END=\n",
+       {3997, 3996, 3995},
+       {0.991343874, -0.012345678, 123456789.012345678}},
       {"a DUP count after the check value repeats it",
        xydata("", "1A%%%%\n5AT%%%T\n"),
        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},

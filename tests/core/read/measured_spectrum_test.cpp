@@ -31,6 +31,12 @@ TEST(ParseNumber, ReadsDecimalsToTheNearestDouble) {
       {"123456789012345678901234567890", true},
       {"0.000000000000000000000000012345", true},
       {"1e-320", true},  // subnormal
+      // Eight digits and more are read eight at a time.
+      {"12345678", true},
+      {"-00000001", true},
+      {"12345678.87654321", true},
+      {"1234567a", false},
+      {"12345678/", false},
       {"", false},
       {"-", false},
       {".", false},
