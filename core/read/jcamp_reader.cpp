@@ -69,7 +69,7 @@ enum class Table { kNone, kXYData, kXYPoints, kPeakTable };
 class JcampReader {
  public:
   JcampReader(const std::string& path, Progress* progress)
-      : path_(path), lines_(path, 1 << 20, progress) {}
+      : path_(path), lines_(path, 1 << 20, progress, "JCAMP-DX file") {}
   MeasuredSpectrum read();
 
  private:

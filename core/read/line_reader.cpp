@@ -47,8 +47,12 @@ int open_regular_file(const std::string& path) {
 
 }  // namespace
 
-LineReader::LineReader(std::string path, std::size_t buffer_size, Progress* progress)
-    : path_(std::move(path)), buffer_(std::max<std::size_t>(buffer_size, 64)), progress_(progress) {
+LineReader::LineReader(std::string path, std::size_t buffer_size, Progress* progress,
+                       std::string kind)
+    : path_(std::move(path)),
+      kind_(std::move(kind)),
+      buffer_(std::max<std::size_t>(buffer_size, 64)),
+      progress_(progress) {
   fd_ = open_regular_file(path_);
   struct stat st {};
   if (::fstat(fd_, &st) == 0) size_ = static_cast<long long>(st.st_size);
@@ -95,7 +99,7 @@ void LineReader::refill() {
     // than the limit, so the buffer stays within a few times the limit.
     if (end_ - pos_ > kMaxLineLength) {
       throw IoError(path_ + ": line " + std::to_string(line_number_ + 1) +
-                    " is longer than 1 MiB; no Gaussian output has such lines");
+                    " is longer than 1 MiB; no " + kind_ + " has such lines");
     }
     buffer_.resize(buffer_.size() * 2);
   }

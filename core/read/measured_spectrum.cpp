@@ -208,7 +208,7 @@ void convert_to_absorbance(MeasuredSpectrum& spectrum) {
 MeasuredSpectrum read_measured_spectrum(const std::string& path, Progress* progress) {
   bool jcamp = false;
   {
-    LineReader probe(path, 4096);
+    LineReader probe(path, 4096, nullptr, "spectrum file");
     std::string_view line;
     while (probe.next(line)) {
       if (probe.line_number() == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);

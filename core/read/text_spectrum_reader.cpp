@@ -94,7 +94,7 @@ struct HeaderValue {
 class TextSpectrumReader {
  public:
   TextSpectrumReader(const std::string& path, Progress* progress)
-      : path_(path), lines_(path, 1 << 20, progress) {}
+      : path_(path), lines_(path, 1 << 20, progress, "spectrum file") {}
   MeasuredSpectrum read();
 
  private:

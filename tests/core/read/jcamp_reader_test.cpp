@@ -173,6 +173,8 @@ TEST(JcampReader, RefusesMalformedFilesNamingTheLine) {
       {"no table", header + "##END=\n", "5: no ##XYDATA=, ##XYPOINTS= or ##PEAK TABLE="},
       {"a label without '='", header + "##XYPOINTS\n", "5: '##XYPOINTS' is a label without '='"},
       {"a YFACTOR of 0", header + "##YFACTOR= 0\n", "5: ##YFACTOR= is 0"},
+      {"an endless line", header + "##XYPOINTS= (XY..XY)\n" + std::string(2 << 20, '1'),
+       " line 6 is longer than 1 MiB; no JCAMP-DX file has such lines"},
       {"a second spectrum after the first",
        header + "##XYPOINTS= (XY..XY)\n1,2\n##END=\n\n##TITLE= two\n",
        "9: a second spectrum begins after ##END= at line 7"},

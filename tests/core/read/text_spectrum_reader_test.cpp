@@ -107,6 +107,9 @@ TEST(TextSpectrumReader, RefusesMalformedFilesNamingTheLine) {
       {"a mass spectrum", "DATA TYPE,MASS SPECTRUM\n1,2\n",
        ":1: the data type 'MASS SPECTRUM' is not an IR or Raman spectrum"},
       {"numbers that overflow", "1e999,1\n", ": no line holds two numbers (x and y)"},
+      // The memory stays bounded on a line that never ends.
+      {"an endless line", "1,2\n" + std::string(2 << 20, '3'),
+       ": line 2 is longer than 1 MiB; no spectrum file has such lines"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
