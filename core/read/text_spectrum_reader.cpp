@@ -179,6 +179,10 @@ MeasuredSpectrum TextSpectrumReader::read() {
   while (lines_.next(raw)) {
     const long long line = lines_.line_number();
     if (line == 1 && raw.starts_with("\xEF\xBB\xBF")) raw.remove_prefix(3);
+    // Some instruments export UTF-16, whose every other byte is 0: no number would be found.
+    if (line == 1 && (raw.starts_with("\xFF\xFE") || raw.starts_with("\xFE\xFF"))) {
+      fail(line, "the file is UTF-16 text; vibspec reads ASCII or UTF-8: save it as UTF-8");
+    }
     const std::string_view text = trim(raw);
     if (text.empty()) continue;
     double x = 0, y = 0;

@@ -106,6 +106,12 @@ TEST(TextSpectrumReader, RefusesMalformedFilesNamingTheLine) {
        ":3: x = 0 NANOMETERS has no wavenumber"},
       {"a mass spectrum", "DATA TYPE,MASS SPECTRUM\n1,2\n",
        ":1: the data type 'MASS SPECTRUM' is not an IR or Raman spectrum"},
+      {"UTF-16",
+       std::string("\xFF\xFE"
+                   "1\0,\0"
+                   "2\0\n\0",
+                   10),
+       ":1: the file is UTF-16 text; vibspec reads ASCII or UTF-8: save it as UTF-8"},
       {"numbers that overflow", "1e999,1\n", ": no line holds two numbers (x and y)"},
       // The memory stays bounded on a line that never ends.
       {"an endless line", "1,2\n" + std::string(2 << 20, '3'),
