@@ -504,6 +504,11 @@ MeasuredSpectrum JcampReader::finish(long long end_line) {
   if (!data_type_) {
     spectrum.notes.push_back("No ##DATA TYPE= given: read as an IR or Raman spectrum.");
   }
+  if (spectrum.sticks) {
+    spectrum.notes.push_back(
+        "A peak table: each point is a line at its x, not a sample of a "
+        "continuous trace.");
+  }
   set_y_unit(spectrum, y_units_ ? std::string_view(y_units_->value) : std::string_view());
   return spectrum;
 }

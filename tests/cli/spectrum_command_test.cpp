@@ -42,7 +42,8 @@ TEST(SpectrumCommand, PrintsWhatWasReadInFileOrder) {
        ""},
       {{"spectrum", testing::fixture("jcamp_peak_table.jdx"), "--absorbance", "-q"},
        "wavenumber_cm-1\tABSORBANCE\n2350.01057504759\t1\n667.000166750042\t0.25\n625\t0.05\n",
-       "note: x converted from MICROMETERS to cm-1 (1e4 / x).\n"},
+       "note: x converted from MICROMETERS to cm-1 (1e4 / x).\nnote: A peak table: each point is "
+       "a line at its x, not a sample of a continuous trace.\n"},
       // Decreasing x kept; percent transmittance as the file gives it, then as absorbance with
       // the 0 clamped.
       {{"spectrum", testing::fixture("text_comma_header_footer.csv")},

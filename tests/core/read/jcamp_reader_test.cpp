@@ -52,8 +52,11 @@ TEST(JcampReader, ReadsXYPointsAndPeakTables) {
   EXPECT_DOUBLE_EQ(peaks.x[2], 625);
   EXPECT_EQ(peaks.y, (std::vector<double>{1.0, 0.25, 0.05}));
   EXPECT_EQ(peaks.y_unit, YUnit::kAbsorbance);
-  ASSERT_EQ(peaks.notes.size(), 1u);
-  EXPECT_EQ(peaks.notes[0], "x converted from MICROMETERS to cm-1 (1e4 / x).");
+  EXPECT_EQ(peaks.notes,
+            (std::vector<std::string>{
+                "x converted from MICROMETERS to cm-1 (1e4 / x).",
+                "A peak table: each point is a line at its x, not a sample of a continuous "
+                "trace."}));
 }
 
 TEST(JcampReader, ReadsWhatRealWritersVary) {
