@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "cli/options.h"
+#include "cli/spectrum_command.h"
 #include "cli/terminal_progress.h"
 #include "core/commands.h"
 #include "core/errors.h"
@@ -149,6 +150,7 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   if (!o.quiet && &err == &std::cerr && ::isatty(STDERR_FILENO) == 1) progress.emplace();
   TerminalProgress* shown = progress ? &*progress : nullptr;
   try {
+    if (o.command == "spectrum") return run_spectrum(o, out, err, shown);
     return o.command == "table" ? run_table(o, out, err, shown)
                                 : run_synthesis(o, out, err, shown, make_picture, synthesis);
   } catch (const AppError& error) {

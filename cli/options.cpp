@@ -61,6 +61,12 @@ const char* const kUsage =
     "      The same without the report: only the picture. --svg writes it as a vector picture,\n"
     "      --axes frames it with wavenumber and intensity axes and a legend, as the view's\n"
     "      \"Axes\" item does.\n"
+    "  vibspec-cli spectrum FILE [--absorbance]\n"
+    "      Reads FILE as a measured spectrum (JCAMP-DX, or two columns of text) and prints what\n"
+    "      was read: the line \"wavenumber_cm-1<TAB>UNIT\" (the file's y unit), then one line a\n"
+    "      point in file order, x in cm-1 and y as the file gives it after its factors.\n"
+    "      --absorbance converts transmittance to absorbance, -log10(T), T below 1e-6 giving 6.\n"
+    "      Notes on what was converted go to standard error.\n"
     "  vibspec-cli --help\n"
     "  vibspec-cli --version\n"
     "      Prints this text, or the version of vibspec.\n"
@@ -94,7 +100,8 @@ Options parse_options(const std::vector<std::string>& args) {
   Options o;
   if (args.empty()) throw Usage("no command given");
   o.command = args[0];
-  if (o.command != "table" && o.command != "report" && o.command != "plot") {
+  if (o.command != "table" && o.command != "report" && o.command != "plot" &&
+      o.command != "spectrum") {
     throw Usage("unknown command '" + o.command + "'");
   }
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -103,17 +110,19 @@ Options parse_options(const std::vector<std::string>& args) {
       if (i + 1 >= args.size()) throw Usage(a + " needs a value");
       return args[++i];
     };
-    const bool synthesis = o.command != "table";
+    const bool synthesis = o.command != "table" && o.command != "spectrum";
     if (a == "--quiet" || a == "-q") {
       o.quiet = true;
-    } else if (a == "--program") {
+    } else if (o.command != "spectrum" && a == "--program") {
       const std::string& name = value();
       o.program = program_from_name(name);
       if (!o.program)
         throw Usage("--program is one of " + program_choices() + ", not '" + name + "'");
-    } else if (!synthesis && a == "--info") {
+    } else if (o.command == "table" && a == "--info") {
       o.info = true;
-    } else if (a == "--kind") {
+    } else if (o.command == "spectrum" && a == "--absorbance") {
+      o.absorbance = true;
+    } else if (o.command != "spectrum" && a == "--kind") {
       const std::string& k = value();
       if (k == "ir") {
         o.kind = kIr;
@@ -168,6 +177,10 @@ Options parse_options(const std::vector<std::string>& args) {
     } else {
       o.files.push_back(a);
     }
+  }
+  if (o.command == "spectrum") {
+    if (o.files.size() != 1) throw Usage("spectrum reads exactly one FILE");
+    return o;
   }
   if (!o.kind) throw Usage("--kind ir|raman is required");
   const std::size_t most = o.command == "table" ? 1 : 2;

@@ -27,6 +27,7 @@ struct Options {
   bool no_imaginary = false;
   std::optional<Program> program;  // --program: the reader to use instead of the detected one
   bool info = false;               // --info: what the import read, on standard error
+  bool absorbance = false;         // spectrum: transmittance converted to absorbance
   std::optional<std::string> xmin, xmax;
   Controls controls;
 };

@@ -19,7 +19,7 @@ _vibspec_cli() {
   COMPREPLY=()
 
   if ((COMP_CWORD == 1)); then
-    _vibspec_cli_words "table report plot --help --version"
+    _vibspec_cli_words "table report plot spectrum --help --version"
     return 0
   fi
 
@@ -41,6 +41,7 @@ _vibspec_cli() {
   local options
   case ${COMP_WORDS[1]} in
     table) options="--kind --program --info --quiet -q" ;;
+    spectrum) options="--absorbance --quiet -q" ;;
     report) options="$picture -o --output" ;;
     plot) options=$picture ;;
     *) return 0 ;;

@@ -32,6 +32,15 @@ for target in build-fuzz/fuzz/fuzz_*; do
       done
       cp "${fixtures[@]}" "$corpus/$name/"
       sed 's/$/\r/' tests/data/co2_raman.out > "$corpus/$name/co2_raman.crlf.out" ;;
+    fuzz_measured)
+      # Our spectrum fixtures whole, and the first 16 kB of each real measured spectrum.
+      cp tests/data/*.jdx tests/data/*.csv tests/data/*.txt "$corpus/$name/"
+      if [ -d "$testdata/experiment" ]; then
+        for f in "$testdata"/experiment/*.jdx "$testdata"/experiment/*.dx \
+                 "$testdata"/experiment/*.csv "$testdata"/experiment/*.txt; do
+          head -c 16384 "$f" > "$corpus/$name/$(basename "$f")"
+        done
+      fi ;;
     fuzz_token_split)
       # The lines of the mode blocks, labels and all.
       cat "${fixtures[@]}" "${real[@]}" | awk '/--/ && n++ < 400' | split -l 1 - "$corpus/$name/line-" ;;

@@ -82,8 +82,12 @@ bool damaged_by_nul(std::string_view line, std::string_view prefix) {
   return skipped && matched == prefix.size();
 }
 
-LineReader::LineReader(std::string path, std::size_t buffer_size, Progress* progress)
-    : path_(std::move(path)), buffer_(std::max<std::size_t>(buffer_size, 64)), progress_(progress) {
+LineReader::LineReader(std::string path, std::size_t buffer_size, Progress* progress,
+                       std::string kind)
+    : path_(std::move(path)),
+      kind_(std::move(kind)),
+      buffer_(std::max<std::size_t>(buffer_size, 64)),
+      progress_(progress) {
   fd_ = open_regular_file(path_);
   struct stat st {};
   if (::fstat(fd_, &st) == 0) size_ = static_cast<long long>(st.st_size);
@@ -132,7 +136,7 @@ void LineReader::refill() {
       const std::string_view line(buffer_.data() + pos_, end_ - pos_);
       if (has_cr_line_ends(line)) throw IoError(file_name(path_) + cr_line_ends_advice());
       throw IoError(file_name(path_) + ": line " + std::to_string(line_number_ + 1) +
-                    " is longer than 1 MiB; no Gaussian output has such lines");
+                    " is longer than 1 MiB; no " + kind_ + " has such lines");
     }
     buffer_.resize(buffer_.size() * 2);
   }

@@ -32,8 +32,9 @@ class LineReader {
 
   // progress, when given, hears the share of the file read after every read and may cancel
   // (CancelledError).
+  // kind names the files read in the message on a line too long, e.g. "Gaussian output".
   explicit LineReader(std::string path, std::size_t buffer_size = 1 << 20,
-                      Progress* progress = nullptr);
+                      Progress* progress = nullptr, std::string kind = "Gaussian output");
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -81,6 +82,7 @@ class LineReader {
     std::size_t length = 0;
   };
   std::string path_;
+  std::string kind_;
   int fd_ = -1;
   std::vector<char> buffer_;
   std::size_t pos_ = 0;  // next unread byte

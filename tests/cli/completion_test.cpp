@@ -61,10 +61,12 @@ TEST(BashCompletion, OffersCommandsValuesAndFiles) {
     std::vector<std::string> words;
     std::vector<std::string> offered;
   } cases[] = {
-      {{""}, {"--help", "--version", "plot", "report", "table"}},
+      {{""}, {"--help", "--version", "plot", "report", "spectrum", "table"}},
       {{"re"}, {"report"}},
       {{"table", "--"}, {"--info", "--kind", "--program", "--quiet"}},
       {{"report", "a.out", "--program", "q"}, {"qchem"}},
+      {{"spectrum", "--"}, {"--absorbance", "--quiet"}},
+      {{"spectrum", "w"}, {"water.log", "wide.png"}},
       {{"report", "--kind", ""}, {"ir", "raman"}},
       {{"plot", "--kind", "r"}, {"raman"}},
       {{"plot", "--shape", ""}, {"gauss", "lorentz", "mixed"}},
@@ -120,7 +122,7 @@ TEST(BashCompletion, OffersEveryOptionTheParserTakesAndNoOther) {
   }
   ASSERT_TRUE(named.contains("--kind") && named.contains("--axes")) << usage;
   TempDir dir;
-  for (const char* command : {"table", "report", "plot"}) {
+  for (const char* command : {"table", "report", "plot", "spectrum"}) {
     SCOPED_TRACE(command);
     const std::vector<std::string> offered = complete({"vibspec-cli", command, "-"}, dir.path());
     std::set<std::string> candidates(named);

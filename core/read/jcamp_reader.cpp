@@ -1,0 +1,597 @@
+#include "core/read/jcamp_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/read/eight_digits.h"
+#include "core/read/line_reader.h"
+#include "core/read/num_text.h"
+#include "core/read/trim.h"
+
+namespace vibspec {
+namespace {
+
+const char* const kOneBlockOnly =
+    "this is a compound file of several blocks; vibspec reads one spectrum a file: save the "
+    "block you want as a file of its own";
+
+std::string number(double value) { return number_to_text(value, '.'); }
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A character as a message shows it: 'Q', or the byte's code where it is not printable.
+std::string shown(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte > 0x20 && byte < 0x7F) return std::string("'") + c + "'";
+  static const char* const kHex = "0123456789ABCDEF";
+  return std::string("byte 0x") + kHex[byte >> 4] + kHex[byte & 15];
+}
+
+// The form of one number of an ASDF line, given by its first character (the pseudo-digits of
+// JCAMP-DX): AFFN and PAC ('+', '-', '.', a digit) and SQZ ('@', A-I, a-i) are values, DIF ('%',
+// J-R, j-r) a difference from the value before, DUP (S-Z, s) how often the value or difference
+// before occurs in all.
+enum class Form { kValue, kDifference, kDuplicate };
+
+struct Token {
+  Form form = Form::kValue;
+  double value = 0;
+  std::uint64_t count = 0;  // kDuplicate
+};
+
+// A numeric LDR and the line it stands on.
+struct Field {
+  double value = 0;
+  long long line = 0;
+};
+
+struct Text {
+  std::string value;
+  long long line = 0;
+};
+
+// Where a line of ##XYDATA= starts: its abscissa (X, before XFACTOR) and the index of the
+// ordinate it belongs to.
+struct LineStart {
+  long long line;
+  double x;
+  std::size_t first;
+  int decimals;  // digits after the abscissa's decimal point
+};
+
+enum class Table { kNone, kXYData, kXYPoints, kPeakTable };
+
+class JcampReader {
+ public:
+  JcampReader(const std::string& path, Progress* progress)
+      : path_(path), lines_(path, 1 << 20, progress, "JCAMP-DX file") {}
+  MeasuredSpectrum read();
+
+ private:
+  [[noreturn]] void fail(long long line, const std::string& what) const {
+    throw IoError(path_ + ":" + std::to_string(line) + ": " + what);
+  }
+  void record(std::string_view name, std::string_view value, long long line);
+  std::optional<Field> number_field(std::string_view name, std::string_view value,
+                                    long long line) const;
+  bool next_token(std::string_view text, std::size_t& at, Token& token, long long line) const;
+  void push(double y, long long line) {
+    if (y_.size() >= kMaxMeasuredPoints) {
+      fail(line, "more than " + std::to_string(kMaxMeasuredPoints) +
+                     " points; no measured spectrum has so many");
+    }
+    y_.push_back(y);
+  }
+  void xydata_line(std::string_view text, long long line);
+  void pairs_line(std::string_view text, long long line);
+  MeasuredSpectrum finish(long long end_line);
+  void place_xydata(MeasuredSpectrum& spectrum, double x_factor) const;
+  void check_close(const std::optional<Field>& field, std::string_view name, double decoded,
+                   std::string_view what, double tolerance) const;
+
+  std::string path_;
+  LineReader lines_;
+  Table table_ = Table::kNone;  // the table whose lines are being read
+  Table kind_ = Table::kNone;   // the file's table
+  long long table_line_ = 0;
+  long long last_data_line_ = 0;
+  bool seen_title_ = false;
+  std::string title_;
+  std::optional<Text> data_type_, x_units_, y_units_;
+  std::optional<Field> x_factor_, y_factor_, first_x_, last_x_, delta_x_, n_points_, first_y_;
+  std::vector<double> y_;  // ordinates before YFACTOR
+  std::vector<double> x_;  // (XY..XY) abscissae before XFACTOR
+  std::vector<LineStart> starts_;
+  bool last_line_ended_in_difference_ = false;
+  bool pair_open_ = false;  // an (XY..XY) x read whose y is still to come
+};
+
+std::optional<Field> JcampReader::number_field(std::string_view name, std::string_view value,
+                                               long long line) const {
+  double v = 0;
+  if (!parse_decimal(value, v)) {
+    fail(line, "##" + std::string(name) + "= '" + std::string(value) + "' is not a number");
+  }
+  return Field{v, line};
+}
+
+// One LDR of the header, e.g. "##YFACTOR= 0.0001" gives name "YFACTOR" and value "0.0001".
+void JcampReader::record(std::string_view name, std::string_view value, long long line) {
+  const std::string label = normalized_label(name);
+  if (label == "TITLE") {
+    if (seen_title_) {
+      fail(line, "a second ##TITLE= before ##END=: " + std::string(kOneBlockOnly));
+    }
+    seen_title_ = true;
+    title_ = std::string(value);
+  } else if (label == "DATATYPE") {
+    if (normalized_label(value) == "LINK")
+      fail(line, "##DATA TYPE= LINK: " + std::string(kOneBlockOnly));
+    if (!is_vibrational_data_type(value)) {
+      fail(line, "the data type '" + std::string(value) +
+                     "' is not an IR or Raman spectrum; vibspec reads only those");
+    }
+    data_type_ = Text{std::string(value), line};
+  } else if (label == "BLOCKS") {
+    fail(line, "##BLOCKS=: " + std::string(kOneBlockOnly));
+  } else if (label == "NTUPLES" || label == "DATATABLE" ||
+             (label == "DATACLASS" && normalized_label(value) == "NTUPLES")) {
+    fail(line,
+         "##NTUPLES= data (several variables in one table, as NMR and series of spectra "
+         "use) is not read; vibspec reads one spectrum as ##XYDATA=, ##XYPOINTS= or "
+         "##PEAK TABLE=");
+  } else if (label == "XUNITS") {
+    x_units_ = Text{std::string(value), line};
+  } else if (label == "YUNITS") {
+    y_units_ = Text{std::string(value), line};
+  } else if (label == "XFACTOR" || label == "YFACTOR") {
+    auto field = number_field(name, value, line);
+    if (!(field->value != 0)) fail(line, "##" + label + "= is 0; it would make every value 0");
+    (label == "XFACTOR" ? x_factor_ : y_factor_) = field;
+  } else if (label == "FIRSTX") {
+    first_x_ = number_field(name, value, line);
+  } else if (label == "LASTX") {
+    last_x_ = number_field(name, value, line);
+  } else if (label == "DELTAX") {
+    delta_x_ = number_field(name, value, line);
+  } else if (label == "FIRSTY") {
+    first_y_ = number_field(name, value, line);
+  } else if (label == "NPOINTS") {
+    n_points_ = number_field(name, value, line);
+    const double n = n_points_->value;
+    if (!(n >= 1 && n <= static_cast<double>(kMaxMeasuredPoints) && n == std::floor(n))) {
+      fail(line, "##NPOINTS= '" + std::string(value) + "' is not a whole number from 1 to " +
+                     std::to_string(kMaxMeasuredPoints));
+    }
+    // Room for the points at once; a wrong count costs memory only up to the limit.
+    y_.reserve(static_cast<std::size_t>(n));
+  } else if (label == "XYDATA" || label == "XYPOINTS" || label == "PEAKTABLE") {
+    if (kind_ != Table::kNone) {
+      fail(line, "a second data table (##" + std::string(name) + "=) after the one at line " +
+                     std::to_string(table_line_) + "; vibspec reads one spectrum a file");
+    }
+    const std::string form = normalized_label(value);
+    const bool xydata = label == "XYDATA";
+    if (xydata ? form != "(X++(Y..Y))" : form != "(XY..XY)") {
+      fail(line, "the table form '" + std::string(value) + "' of ##" + std::string(name) +
+                     "= is not read; vibspec reads " + (xydata ? "(X++(Y..Y))" : "(XY..XY)") +
+                     " there");
+    }
+    kind_ = label == "XYDATA"     ? Table::kXYData
+            : label == "XYPOINTS" ? Table::kXYPoints
+                                  : Table::kPeakTable;
+    table_ = kind_;
+    table_line_ = line;
+  }
+}
+
+// Reads the number that starts at text[at] (after separators), or returns false at the line's
+// end. AFFN: "1.5E+02", PAC: "+150" "-3", SQZ: "A50" (150) "a" (-1), DIF: "J5" (+15), DUP: "U"
+// (3 in all). An E after the digits of an AFFN number starts its exponent only when a sign
+// and a digit follow, for E is also the SQZ digit 5.
+bool JcampReader::next_token(std::string_view text, std::size_t& at, Token& token,
+                             long long line) const {
+  const std::size_t n = text.size();
+  while (at < n && (text[at] == ' ' || text[at] == '\t' || text[at] == ',' || text[at] == ';')) {
+    ++at;
+  }
+  if (at == n) return false;
+  const std::size_t start = at;
+  const char c = text[at];
+  int lead = 0;  // the pseudo-digit's value, sign included
+  if (is_digit(c) || c == '.' || c == '+' || c == '-') {
+    // Whole numbers of up to 18 digits, most of what instruments write, are read here at once.
+    token.form = Form::kValue;
+    std::size_t digit = c == '+' || c == '-' ? at + 1 : at;
+    std::uint64_t whole = 0;
+    const std::size_t first_digit = digit;
+    if (digit + 8 <= n && eight_digits(text.data() + digit, &whole)) digit += 8;
+    while (digit < n && is_digit(text[digit]) && digit - first_digit < 18) {
+      whole = whole * 10 + static_cast<std::uint64_t>(text[digit++] - '0');
+    }
+    if (digit > first_digit && (digit == n || (!is_digit(text[digit]) && text[digit] != '.' &&
+                                               text[digit] != 'E' && text[digit] != 'e'))) {
+      at = digit;
+      token.value = c == '-' ? -static_cast<double>(whole) : static_cast<double>(whole);
+      return true;
+    }
+    ++at;
+    while (at < n && (is_digit(text[at]) || text[at] == '.')) ++at;
+    if (at + 2 < n && (text[at] == 'E' || text[at] == 'e') &&
+        (text[at + 1] == '+' || text[at + 1] == '-') && is_digit(text[at + 2])) {
+      at += 2;
+      while (at < n && is_digit(text[at])) ++at;
+    }
+    token.form = Form::kValue;
+    if (!parse_decimal(text.substr(start, at - start), token.value)) {
+      fail(line, "'" + std::string(text.substr(start, at - start)) + "' (column " +
+                     std::to_string(start + 1) + ") is not a number");
+    }
+    return true;
+  }
+  if (c == '@' || (c >= 'A' && c <= 'I') || (c >= 'a' && c <= 'i')) {
+    token.form = Form::kValue;
+    lead = c == '@' ? 0 : c <= 'I' ? c - 'A' + 1 : -(c - 'a' + 1);
+  } else if (c == '%' || (c >= 'J' && c <= 'R') || (c >= 'j' && c <= 'r')) {
+    token.form = Form::kDifference;
+    lead = c == '%' ? 0 : c <= 'R' ? c - 'J' + 1 : -(c - 'j' + 1);
+  } else if ((c >= 'S' && c <= 'Z') || c == 's') {
+    token.form = Form::kDuplicate;
+    lead = c == 's' ? 9 : c - 'S' + 1;
+  } else if (c == '?') {
+    fail(line, "'?' (column " + std::to_string(start + 1) +
+                   ") marks a value that is not known; vibspec needs every value");
+  } else {
+    fail(line,
+         shown(c) + " (column " + std::to_string(start + 1) + ") is not part of a JCAMP-DX number");
+  }
+  ++at;
+  // The digits after a pseudo-digit: an integer as a rule, read exactly while it has at most 18
+  // digits; a decimal point or more digits go through parse_decimal.
+  const std::size_t digits = at;
+  std::uint64_t magnitude = static_cast<std::uint64_t>(lead < 0 ? -lead : lead);
+  while (at < n && is_digit(text[at])) {
+    magnitude = magnitude * 10 + static_cast<std::uint64_t>(text[at] - '0');
+    ++at;
+    if (at - digits > 17) break;
+  }
+  if (at < n && (is_digit(text[at]) || text[at] == '.')) {
+    if (token.form == Form::kDuplicate) {
+      fail(line, "the DUP count at column " + std::to_string(start + 1) +
+                     " is not a whole "
+                     "number below 1E18");
+    }
+    while (at < n && (is_digit(text[at]) || text[at] == '.')) ++at;
+    std::string plain = lead < 0 ? "-" : "";
+    plain += static_cast<char>('0' + (lead < 0 ? -lead : lead));
+    plain.append(text.substr(digits, at - digits));
+    if (!parse_decimal(plain, token.value)) {
+      fail(line, "'" + std::string(text.substr(start, at - start)) + "' (column " +
+                     std::to_string(start + 1) + ") is not a number");
+    }
+    return true;
+  }
+  if (token.form == Form::kDuplicate) {
+    token.count = magnitude;
+  } else {
+    token.value = static_cast<double>(magnitude);
+    if (lead < 0) token.value = -token.value;
+  }
+  return true;
+}
+
+// A line of (X++(Y..Y)): the abscissa, then ordinates at equal steps of x, e.g.
+//   400.172D497J36R1O8M7J1m1j16k16k99l56m00m45m84m99m75m14l47k71j81p6N3J90
+// When a line ends in DIF form, the next line starts with the same ordinate again as a check
+// (its abscissa is that point's), not as a new point: a line lost or garbled in between shows
+// there.
+void JcampReader::xydata_line(std::string_view text, long long line) {
+  std::size_t at = 0;
+  Token token;
+  next_token(text, at, token, line);
+  const std::string_view abscissa = trim(text.substr(0, at));
+  const std::size_t point = abscissa.find('.');
+  int decimals = 0;
+  if (point != std::string_view::npos) {
+    while (point + 1 + static_cast<std::size_t>(decimals) < abscissa.size() &&
+           is_digit(abscissa[point + 1 + static_cast<std::size_t>(decimals)])) {
+      ++decimals;
+    }
+  }
+  if (token.form != Form::kValue) {
+    fail(line, "a line of ##XYDATA= starts with its abscissa, not with a " +
+                   std::string(token.form == Form::kDifference ? "DIF difference" : "DUP count"));
+  }
+  LineStart start{line, token.value, y_.size(), decimals};
+  bool check = last_line_ended_in_difference_ && !y_.empty();
+  bool any = false;
+  Form last = Form::kValue;
+  double difference = 0;
+  while (next_token(text, at, token, line)) {
+    switch (token.form) {
+      case Form::kValue:
+        if (check) {
+          check = false;
+          const double before = y_.back();
+          if (std::abs(token.value - before) >
+              1e-9 * std::max(std::abs(token.value), std::abs(before))) {
+            fail(line, "the ordinate check failed: the line starts with " + number(token.value) +
+                           ", but the line before ended with " + number(before) +
+                           " (a line of DIF data lost or changed)");
+          }
+          start.first = y_.size() - 1;
+        } else {
+          push(token.value, line);
+        }
+        last = Form::kValue;
+        break;
+      case Form::kDifference:
+        if (!any) {
+          fail(line, "the first ordinate of a line is a DIF difference; it must be a value");
+        }
+        push(y_.back() + token.value, line);
+        last = Form::kDifference;
+        difference = token.value;
+        break;
+      case Form::kDuplicate:
+        if (!any) fail(line, "a DUP count follows the abscissa; it must follow an ordinate");
+        if (token.count < 1) fail(line, "a DUP count of 0");
+        if (token.count - 1 > kMaxMeasuredPoints - y_.size()) {
+          fail(line, "more than " + std::to_string(kMaxMeasuredPoints) +
+                         " points; no measured spectrum has so many");
+        }
+        for (std::uint64_t k = 1; k < token.count; ++k) {
+          y_.push_back(last == Form::kDifference ? y_.back() + difference : y_.back());
+        }
+        break;
+    }
+    any = true;
+  }
+  if (!any) fail(line, "the line holds an abscissa but no ordinate");
+  last_line_ended_in_difference_ = last == Form::kDifference;
+  starts_.push_back(start);
+}
+
+// A line of (XY..XY): pairs "x, y" separated by blanks or semicolons, e.g.
+//   10.3909,67 11.7473,63 13.1011,64
+void JcampReader::pairs_line(std::string_view text, long long line) {
+  std::size_t at = 0;
+  Token token;
+  while (next_token(text, at, token, line)) {
+    if (token.form != Form::kValue) {
+      fail(line, "DIF and DUP forms are not read in an (XY..XY) table; only plain numbers");
+    }
+    if (!pair_open_) {
+      if (x_.size() >= kMaxMeasuredPoints) {
+        fail(line, "more than " + std::to_string(kMaxMeasuredPoints) +
+                       " points; no measured spectrum has so many");
+      }
+      x_.push_back(token.value);
+    } else {
+      y_.push_back(token.value);
+    }
+    pair_open_ = !pair_open_;
+  }
+}
+
+// A decoded value that a header LDR states too: they must agree within tolerance.
+void JcampReader::check_close(const std::optional<Field>& field, std::string_view name,
+                              double decoded, std::string_view what, double tolerance) const {
+  if (!field) return;
+  if (std::abs(field->value - decoded) > tolerance) {
+    fail(field->line, "##" + std::string(name) + "= " + number(field->value) +
+                          " disagrees with the data: " + std::string(what) + " is " +
+                          number(decoded));
+  }
+}
+
+// The abscissae of (X++(Y..Y)): FIRSTX to LASTX in NPOINTS - 1 equal steps (DELTAX only where
+// LASTX is missing, as it is rounded). The abscissa that starts each line must name that line's
+// first point to within half a step, beyond the last digit it is written with (writers round
+// it, or truncate it to an integer: up to 0.35 of a step in a real file); a line holding one
+// ordinate too many or too few moves it by a whole step.
+void JcampReader::place_xydata(MeasuredSpectrum& spectrum, double x_factor) const {
+  const std::size_t n = y_.size();
+  if (n_points_ && static_cast<std::size_t>(n_points_->value) != n) {
+    fail(n_points_->line, "##NPOINTS= says " + number(n_points_->value) +
+                              " points, but the ##XYDATA= table from line " +
+                              std::to_string(table_line_) + " holds " + std::to_string(n));
+  }
+  const double first = first_x_ ? first_x_->value : starts_.front().x * x_factor;
+  double step = 0;
+  if (n > 1) {
+    if (last_x_) {
+      step = (last_x_->value - first) / static_cast<double>(n - 1);
+      if (delta_x_ && std::abs(delta_x_->value - step) > 0.01 * std::abs(step)) {
+        fail(delta_x_->line,
+             "##DELTAX= " + number(delta_x_->value) +
+                 " disagrees with (LASTX - FIRSTX) / (NPOINTS - 1) = " + number(step));
+      }
+    } else if (delta_x_) {
+      step = delta_x_->value;
+    } else {
+      fail(table_line_, "##XYDATA= needs ##LASTX= or ##DELTAX= to place its points");
+    }
+  }
+  for (const LineStart& start : starts_) {
+    const double expected = first + static_cast<double>(start.first) * step;
+    const double given = start.x * x_factor;
+    const double tolerance = 0.5 * std::abs(step) +
+                             std::pow(10.0, -start.decimals) * std::abs(x_factor) +
+                             1e-9 * std::abs(expected);
+    if (!(std::abs(given - expected) <= tolerance)) {
+      fail(start.line, "the line's abscissa " + number(given) +
+                           " (X times XFACTOR) is not that of its first ordinate, point " +
+                           std::to_string(start.first + 1) + " at " + number(expected) +
+                           " (from ##FIRSTX= and ##LASTX=): a line is missing or holds a wrong "
+                           "number of ordinates");
+    }
+  }
+  spectrum.x.resize(n);
+  for (std::size_t i = 0; i < n; ++i) spectrum.x[i] = first + static_cast<double>(i) * step;
+  if (n > 1 && last_x_) spectrum.x[n - 1] = last_x_->value;
+}
+
+MeasuredSpectrum JcampReader::finish(long long end_line) {
+  if (kind_ == Table::kNone) {
+    fail(end_line, "no ##XYDATA=, ##XYPOINTS= or ##PEAK TABLE= before ##END=");
+  }
+  if (y_.empty() && x_.empty()) fail(table_line_, "the data table holds no points");
+  MeasuredSpectrum spectrum;
+  spectrum.title = title_;
+  spectrum.sticks = kind_ == Table::kPeakTable;
+  const double x_factor = x_factor_ ? x_factor_->value : 1.0;
+  const double y_factor = y_factor_ ? y_factor_->value : 1.0;
+  if (kind_ == Table::kXYData) {
+    place_xydata(spectrum, x_factor);
+  } else {
+    if (pair_open_) {
+      fail(last_data_line_, "the (XY..XY) table ends with an x value that has no y value");
+    }
+    if (n_points_ && static_cast<std::size_t>(n_points_->value) != x_.size()) {
+      fail(n_points_->line, "##NPOINTS= says " + number(n_points_->value) +
+                                " points, but the table from line " + std::to_string(table_line_) +
+                                " holds " + std::to_string(x_.size()));
+    }
+    spectrum.x = std::move(x_);
+    for (double& x : spectrum.x) x *= x_factor;
+    const auto tolerance = [](double a) { return 1e-3 * std::abs(a) + 1e-12; };
+    check_close(first_x_, "FIRSTX", spectrum.x.front(), "its first x",
+                tolerance(spectrum.x.front()));
+    check_close(last_x_, "LASTX", spectrum.x.back(), "its last x", tolerance(spectrum.x.back()));
+  }
+  spectrum.y = std::move(y_);
+  for (double& y : spectrum.y) y *= y_factor;
+  // FIRSTY is the first ordinate with YFACTOR applied, written with fewer digits: it checks
+  // YFACTOR.
+  check_close(first_y_, "FIRSTY", spectrum.y.front(), "its first ordinate times YFACTOR",
+              1e-3 * std::max(std::abs(first_y_ ? first_y_->value : 0), std::abs(spectrum.y[0])) +
+                  std::abs(y_factor));
+  for (std::size_t i = 0; i < spectrum.y.size(); ++i) {
+    if (!std::isfinite(spectrum.x[i]) || !std::isfinite(spectrum.y[i])) {
+      fail(table_line_, "point " + std::to_string(i + 1) + " overflows once its factor is applied");
+    }
+  }
+  XUnit unit = XUnit::kWavenumber;
+  if (!x_units_) {
+    spectrum.notes.push_back("No ##XUNITS= given: x is taken as wavenumbers (1/CM).");
+  } else if (auto known = x_unit_from_text(x_units_->value)) {
+    unit = *known;
+  } else {
+    fail(x_units_->line,
+         "the x unit '" + x_units_->value + "' is not 1/CM, MICROMETERS or NANOMETERS");
+  }
+  if (unit != XUnit::kWavenumber) {
+    for (std::size_t i = 0; i < spectrum.x.size(); ++i) {
+      if (!(spectrum.x[i] > 0)) {
+        fail(table_line_, "point " + std::to_string(i + 1) + " has x = " + number(spectrum.x[i]) +
+                              " " + x_units_->value + ", which has no wavenumber");
+      }
+      spectrum.x[i] = to_wavenumber(spectrum.x[i], unit);
+    }
+    spectrum.notes.push_back("x converted from " + x_units_->value + " to cm-1 (" +
+                             (unit == XUnit::kMicrometre ? "1e4" : "1e7") + " / x).");
+    if (data_type_ && normalized_label(data_type_->value).find("RAMAN") != std::string::npos) {
+      spectrum.notes.push_back(
+          "A Raman spectrum over wavelengths gives absolute wavenumbers, not Raman shifts.");
+    }
+  }
+  if (!data_type_) {
+    spectrum.notes.push_back("No ##DATA TYPE= given: read as an IR or Raman spectrum.");
+  }
+  if (spectrum.sticks) {
+    spectrum.notes.push_back(
+        "A peak table: each point is a line at its x, not a sample of a "
+        "continuous trace.");
+  }
+  set_y_unit(spectrum, y_units_ ? std::string_view(y_units_->value) : std::string_view());
+  return spectrum;
+}
+
+// A JCAMP-DX file is a list of labelled data records, "##LABEL= value", the data table's lines
+// following its label; "$$" starts a comment to the end of the line:
+//   ##TITLE= sqzdupd1.jdx
+//   ##JCAMP-DX=4.24 $$
+//   ##DATA TYPE=INFRARED SPECTRUM
+//   ##XUNITS=1/CM
+//   ##YUNITS=TRANSMITTANCE
+//   ##FIRSTX=5000.0323
+//   ##LASTX=499.95502
+//   ##DELTAX=-0.24105835
+//   ##XFACTOR=1
+//   ##YFACTOR=4.5930663e-005
+//   ##NPOINTS=18669
+//   ##FIRSTY=0.98288858
+//   ##XYDATA=(X++(Y..Y))
+//   5000.03B1399TB1410B1416B1411B1408B1406B1401B1402B1406B1404B1400B1402B1403B1401
+//   ...
+//   ##END=
+// Records may come in any order, some after the table; so the values are checked and placed
+// only at ##END=.
+MeasuredSpectrum JcampReader::read() {
+  std::string_view raw;
+  long long end_line = 0;
+  while (lines_.next(raw)) {
+    const long long line = lines_.line_number();
+    if (line == 1 && raw.starts_with("\xEF\xBB\xBF")) raw.remove_prefix(3);
+    if (const void* dollar = std::memchr(raw.data(), '$', raw.size())) {
+      const std::size_t at =
+          static_cast<std::size_t>(static_cast<const char*>(dollar) - raw.data());
+      const std::size_t comment = raw.find("$$", at);
+      if (comment != std::string_view::npos) raw = raw.substr(0, comment);
+    }
+    const std::string_view text = trim(raw);
+    if (text.starts_with("##")) {
+      table_ = Table::kNone;
+      const std::size_t equals = text.find('=');
+      if (equals == std::string_view::npos) {
+        fail(line, "'" + std::string(text) + "' is a label without '='");
+      }
+      const std::string_view name = text.substr(2, equals - 2);
+      const std::string_view value = trim(text.substr(equals + 1));
+      if (normalized_label(name) == "END") {
+        end_line = line;
+        break;
+      }
+      record(name, value, line);
+      continue;
+    }
+    if (text.empty()) continue;
+    if (table_ == Table::kXYData) {
+      xydata_line(raw, line);
+      last_data_line_ = line;
+    } else if (table_ != Table::kNone) {
+      pairs_line(raw, line);
+      last_data_line_ = line;
+    }
+    // Any other line continues the text of the record before it (##ORIGIN=, ##TITLE=, ...).
+  }
+  if (end_line == 0) {
+    throw IoError(path_ + ": the file ends at line " + std::to_string(lines_.line_number()) +
+                  " without ##END=; it may be cut short");
+  }
+  // Text after ##END= is passed over, but a second spectrum is not.
+  while (lines_.next(raw)) {
+    const std::string_view text = trim(raw);
+    if (text.starts_with("##") && normalized_label(text.substr(2, text.find('=') - 2)) == "TITLE") {
+      fail(lines_.line_number(),
+           "a second spectrum begins after ##END= at line " + std::to_string(end_line) +
+               "; vibspec reads one spectrum a file: save the one you want as a file of its own");
+    }
+  }
+  return finish(end_line);
+}
+
+}  // namespace
+
+MeasuredSpectrum read_jcamp(const std::string& path, Progress* progress) {
+  JcampReader reader(path, progress);
+  return reader.read();
+}
+
+}  // namespace vibspec

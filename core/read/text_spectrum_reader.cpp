@@ -1,0 +1,257 @@
+#include "core/read/text_spectrum_reader.h"
+
+#include <optional>
+
+#include "core/errors.h"
+#include "core/read/line_reader.h"
+#include "core/read/num_text.h"
+#include "core/read/trim.h"
+
+namespace vibspec {
+namespace {
+
+// The column separators in the order they are tried: a TAB or a semicolon is never part of a
+// number, a comma may be a decimal comma; blanks come last, as "1.5, 2" has them too.
+constexpr char kSeparators[] = {'\t', ';', ',', ' '};
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// Splits line into exactly two fields at separator; a separator at the end of the line is
+// allowed ("1,2,"). For ' ', any run of blanks and TABs separates.
+bool two_fields(std::string_view line, char separator, std::string_view& first,
+                std::string_view& second) {
+  if (separator == ' ') {
+    std::size_t at = 0;
+    const auto field = [&](std::string_view& out) {
+      while (at < line.size() && is_blank(line[at])) ++at;
+      const std::size_t start = at;
+      while (at < line.size() && !is_blank(line[at])) ++at;
+      out = line.substr(start, at - start);
+      return !out.empty();
+    };
+    std::string_view third;
+    return field(first) && field(second) && !field(third);
+  }
+  const std::size_t split = line.find(separator);
+  if (split == std::string_view::npos) return false;
+  first = trim(line.substr(0, split));
+  std::string_view rest = line.substr(split + 1);
+  const std::size_t next = rest.find(separator);
+  if (next != std::string_view::npos) {
+    if (!trim(rest.substr(next + 1)).empty()) return false;
+    rest = rest.substr(0, next);
+  }
+  second = trim(rest);
+  return !first.empty() && !second.empty();
+}
+
+// A number of a column, the comma read as a decimal separator where commas do not separate.
+bool field_number(std::string_view field, bool decimal_comma, double& value, bool& had_comma) {
+  if (!decimal_comma) return parse_decimal(field, value);
+  const std::size_t comma = field.find(',');
+  if (comma == std::string_view::npos) return parse_decimal(field, value);
+  if (field.size() > 64 || field.find('.') != std::string_view::npos ||
+      field.find(',', comma + 1) != std::string_view::npos) {
+    return false;
+  }
+  char copy[64];
+  field.copy(copy, field.size());
+  copy[comma] = '.';
+  had_comma = true;
+  return parse_decimal(std::string_view(copy, field.size()), value);
+}
+
+// had_comma is set only when the line is two numbers and one of them has a decimal comma.
+bool two_numbers(std::string_view line, char separator, double& x, double& y, bool& had_comma) {
+  std::string_view first, second;
+  const bool decimal_comma = separator != ',';
+  bool comma = false;
+  if (!two_fields(line, separator, first, second) ||
+      !field_number(first, decimal_comma, x, comma) ||
+      !field_number(second, decimal_comma, y, comma)) {
+    return false;
+  }
+  had_comma = had_comma || comma;
+  return true;
+}
+
+// A line as a message quotes it: at most 40 characters, bytes outside ASCII as '?'.
+std::string quoted(std::string_view line) {
+  std::string text;
+  for (char c : line.substr(0, 40)) {
+    const auto byte = static_cast<unsigned char>(c);
+    text += byte >= 0x20 && byte < 0x7F ? c : '?';
+  }
+  if (line.size() > 40) text += "...";
+  return "'" + text + "'";
+}
+
+struct HeaderValue {
+  std::string value;
+  long long line = 0;
+};
+
+class TextSpectrumReader {
+ public:
+  TextSpectrumReader(const std::string& path, Progress* progress)
+      : path_(path), lines_(path, 1 << 20, progress, "spectrum file") {}
+  MeasuredSpectrum read();
+
+ private:
+  [[noreturn]] void fail(long long line, const std::string& what) const {
+    throw IoError(path_ + ":" + std::to_string(line) + ": " + what);
+  }
+  void header_line(std::string_view text, long long line);
+  void start_data();
+
+  std::string path_;
+  LineReader lines_;
+  MeasuredSpectrum spectrum_;
+  std::optional<HeaderValue> x_units_, y_units_, heading_unit_;
+  XUnit x_unit_ = XUnit::kWavenumber;
+  long long header_lines_ = 0;
+};
+
+// A header line: a JCAMP-DX-like record "KEY<sep>VALUE" (as instruments export them, e.g.
+// "YUNITS,ABSORBANCE") or a column heading "Wavenumber (cm-1)<sep>Absorbance".
+void TextSpectrumReader::header_line(std::string_view text, long long line) {
+  ++header_lines_;
+  const std::size_t split = text.find_first_of(",;\t=:");
+  if (split == std::string_view::npos) return;
+  std::string_view name = text.substr(0, split);
+  while (name.starts_with('#')) name.remove_prefix(1);
+  const std::string key = normalized_label(name);
+  std::string_view value = trim(text.substr(split + 1));
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+    value = value.substr(1, value.size() - 2);
+  }
+  if (key == "XUNITS") {
+    x_units_ = HeaderValue{std::string(value), line};
+  } else if (key == "YUNITS") {
+    y_units_ = HeaderValue{std::string(value), line};
+  } else if (key == "TITLE") {
+    spectrum_.title = std::string(value);
+  } else if (key == "DATATYPE") {
+    if (!value.empty() && !is_vibrational_data_type(value)) {
+      fail(line, "the data type '" + std::string(value) +
+                     "' is not an IR or Raman spectrum; vibspec reads only those");
+    }
+  } else {
+    const std::string heading = normalized_label(value);
+    for (const char* unit : {"ABSORBANCE", "TRANSMITTANCE", "REFLECTANCE", "KUBELKA"}) {
+      if (heading.find(unit) != std::string::npos) {
+        heading_unit_ = HeaderValue{std::string(value), line};
+      }
+    }
+  }
+}
+
+void TextSpectrumReader::start_data() {
+  if (!x_units_) return;
+  const auto unit = x_unit_from_text(x_units_->value);
+  if (!unit) {
+    fail(x_units_->line,
+         "the x unit '" + x_units_->value + "' is not 1/CM, MICROMETERS or NANOMETERS");
+  }
+  x_unit_ = *unit;
+  if (x_unit_ != XUnit::kWavenumber) {
+    spectrum_.notes.push_back("x converted from " + x_units_->value + " to cm-1 (" +
+                              (x_unit_ == XUnit::kMicrometre ? "1e4" : "1e7") + " / x).");
+  }
+}
+
+// Two columns, with or without header lines before them and other lines after them, e.g.
+//   XUNITS,1/CM
+//   YUNITS,ABSORBANCE
+//   XYDATA
+//   999.9101,0.572538
+//   1000.3922,0.569982
+//   ...
+//   Attenuator,5%(OD1.3)
+MeasuredSpectrum TextSpectrumReader::read() {
+  std::string_view raw;
+  char separator = '\0';
+  bool had_comma = false;
+  long long first_data_line = 0;
+  long long trailing_line = 0;  // the first line after the data that is not two numbers
+  std::string trailing_text;
+  long long trailing_lines = 0;
+  while (lines_.next(raw)) {
+    const long long line = lines_.line_number();
+    if (line == 1 && raw.starts_with("\xEF\xBB\xBF")) raw.remove_prefix(3);
+    // Some instruments export UTF-16, whose every other byte is 0: no number would be found.
+    if (line == 1 && (raw.starts_with("\xFF\xFE") || raw.starts_with("\xFE\xFF"))) {
+      fail(line, "the file is UTF-16 text; vibspec reads ASCII or UTF-8: save it as UTF-8");
+    }
+    const std::string_view text = trim(raw);
+    if (text.empty()) continue;
+    double x = 0, y = 0;
+    if (separator == '\0') {
+      for (char candidate : kSeparators) {
+        if (two_numbers(text, candidate, x, y, had_comma)) {
+          separator = candidate;
+          break;
+        }
+      }
+      if (separator == '\0') {
+        header_line(text, line);
+        continue;
+      }
+      first_data_line = line;
+      start_data();
+    } else if (!two_numbers(text, separator, x, y, had_comma)) {
+      if (trailing_line == 0) {
+        trailing_line = line;
+        trailing_text = quoted(text);
+      }
+      ++trailing_lines;
+      continue;
+    }
+    if (trailing_line != 0) {
+      fail(trailing_line,
+           trailing_text + " is not two numbers, yet data goes on at line " + std::to_string(line));
+    }
+    if (x_unit_ != XUnit::kWavenumber) {
+      if (!(x > 0)) {
+        fail(line, "x = " + number_to_text(x, '.') + " " + x_units_->value + " has no wavenumber");
+      }
+      x = to_wavenumber(x, x_unit_);
+    }
+    if (spectrum_.x.size() >= kMaxMeasuredPoints) {
+      fail(line, "more than " + std::to_string(kMaxMeasuredPoints) +
+                     " points; no measured spectrum has so many");
+    }
+    spectrum_.x.push_back(x);
+    spectrum_.y.push_back(y);
+  }
+  if (spectrum_.x.empty()) {
+    throw IoError(path_ +
+                  ": no line holds two numbers (x and y) in columns separated by a TAB, "
+                  "a semicolon, a comma or blanks");
+  }
+  if (header_lines_ > 0) {
+    spectrum_.notes.push_back(std::to_string(header_lines_) + " header line" +
+                              (header_lines_ == 1 ? "" : "s") + " before the data at line " +
+                              std::to_string(first_data_line) + " passed over.");
+  }
+  if (had_comma) spectrum_.notes.push_back("Numbers read with a decimal comma.");
+  if (trailing_lines > 0) {
+    spectrum_.notes.push_back(std::to_string(trailing_lines) + " line" +
+                              (trailing_lines == 1 ? "" : "s") + " after the data, from line " +
+                              std::to_string(trailing_line) + " (" + trailing_text +
+                              "), passed over: not two numbers.");
+  }
+  if (!x_units_) spectrum_.notes.push_back("No x unit given: x is taken as wavenumbers (cm-1).");
+  const auto& unit = y_units_ ? y_units_ : heading_unit_;
+  set_y_unit(spectrum_, unit ? std::string_view(unit->value) : std::string_view());
+  return std::move(spectrum_);
+}
+
+}  // namespace
+
+MeasuredSpectrum read_text_spectrum(const std::string& path, Progress* progress) {
+  TextSpectrumReader reader(path, progress);
+  return reader.read();
+}
+
+}  // namespace vibspec
