@@ -7,7 +7,7 @@
 
 #include "core/controls.h"
 #include "core/read/program_detect.h"
-#include "core/workspace.h"
+#include "core/read/table_origin.h"
 
 namespace vibspec {
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/errors.h"
+#include "core/read/table_origin.h"
 
 namespace vibspec {
 namespace {

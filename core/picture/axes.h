@@ -7,7 +7,7 @@
 #include "core/controls.h"
 #include "core/picture/plot.h"
 #include "core/ports.h"
-#include "core/workspace.h"
+#include "core/spectrum/spectra.h"
 
 namespace vibspec {
 

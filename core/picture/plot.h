@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/ports.h"
-#include "core/workspace.h"
+#include "core/spectrum/spectra.h"
 
 namespace vibspec {
 

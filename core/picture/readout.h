@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/picture/axes.h"
-#include "core/workspace.h"
+#include "core/spectrum/spectra.h"
 
 namespace vibspec {
 

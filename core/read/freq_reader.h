@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/read/table_origin.h"
 #include "core/text_grid.h"
-#include "core/workspace.h"
 
 namespace vibspec {
 
@@ -32,11 +32,10 @@ const std::vector<std::string>& header_texts(ImportKind kind);
 
 // Reads the normal modes of a frequency output of any program that vibspec reads, recognised from
 // the output itself (see program_reader.h); files of no recognised program are read as Gaussian
-// outputs. Throws IoError naming the file when it cannot be read, shrinks while it is read, holds no modes
-// (saying so when it is UTF-16 text or has CR line ends only) or has a marker line damaged by NUL
-// bytes.
-// buffer_size only sets where the reads fall; tests make it small to cross every boundary.
-// progress, when given, hears the share of the file's bytes read and may cancel.
+// outputs. Throws IoError naming the file when it cannot be read, shrinks while it is read, holds
+// no modes (saying so when it is UTF-16 text or has CR line ends only) or has a marker line damaged
+// by NUL bytes. buffer_size only sets where the reads fall; tests make it small to cross every
+// boundary. progress, when given, hears the share of the file's bytes read and may cancel.
 FrequencyTable read_frequency_output(const std::string& path, ImportKind kind,
                                      std::size_t buffer_size = 1 << 20,
                                      Progress* progress = nullptr);

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/controls.h"
+#include "core/spectrum/spectra.h"
 #include "core/text_grid.h"
-#include "core/workspace.h"
 
 namespace vibspec {
 

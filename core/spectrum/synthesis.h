@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/controls.h"
+#include "core/spectrum/spectra.h"
 #include "core/spectrum/synthesis_input.h"
-#include "core/workspace.h"
 
 namespace vibspec {
 

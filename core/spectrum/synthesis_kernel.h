@@ -16,8 +16,8 @@
 
 #include "core/errors.h"
 #include "core/ports.h"
+#include "core/spectrum/spectra.h"
 #include "core/spectrum/synthesis_plan.h"
-#include "core/workspace.h"
 
 namespace vibspec {
 

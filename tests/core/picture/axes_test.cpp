@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/picture/readout.h"
+#include "core/read/table_origin.h"
 #include "support/recording_surface.h"
 
 namespace vibspec {

@@ -20,6 +20,7 @@
 #include "core/errors.h"
 #include "core/ports.h"
 #include "core/read/num_text.h"
+#include "core/read/table_origin.h"
 #include "core/spectrum/line_shape.h"
 #include "core/spectrum/synthesis_kernel.h"
 
