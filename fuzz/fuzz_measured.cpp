@@ -1,6 +1,5 @@
 // Any file reads as a measured spectrum, JCAMP-DX or two-column text, into x and y of the same
 // length with finite values, or fails with a clear IoError; nothing else may escape.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -12,18 +11,12 @@
 #include "core/read/jcamp_reader.h"
 #include "core/read/measured_spectrum.h"
 #include "core/read/text_spectrum_reader.h"
+#include "support/memory_file.h"
 
 namespace {
 
-// The input as a file in memory that the readers open by its /proc name: it has no name in any
-// folder, so no run leaves a file behind, whether it ends, crashes or is killed.
-struct Scratch {
-  int fd = ::memfd_create("vibspec-fuzz-measured", MFD_CLOEXEC);
-  std::string path = "/proc/self/fd/" + std::to_string(fd);
-};
-
-const Scratch& scratch() {
-  static const Scratch file;
+const vibspec::testing::MemoryFile& scratch() {
+  static const vibspec::testing::MemoryFile file("vibspec-fuzz-measured");
   return file;
 }
 
@@ -38,18 +31,13 @@ void check(const vibspec::MeasuredSpectrum& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const Scratch& file = scratch();
-  if (file.fd < 0 || ::ftruncate(file.fd, 0) != 0) return 0;
-  for (std::size_t done = 0; done < size;) {
-    const ssize_t n = ::pwrite(file.fd, data + done, size - done, static_cast<off_t>(done));
-    if (n <= 0) return 0;
-    done += static_cast<std::size_t>(n);
-  }
+  const vibspec::testing::MemoryFile& file = scratch();
+  if (!file.hold(data, size)) return 0;
   // Both readers on every input: the JCAMP-DX one sees text files and the text one JCAMP-DX.
   for (int reader = 0; reader < 2; ++reader) {
     try {
       vibspec::MeasuredSpectrum s =
-          reader == 0 ? vibspec::read_jcamp(file.path) : vibspec::read_text_spectrum(file.path);
+          reader == 0 ? vibspec::read_jcamp(file.path()) : vibspec::read_text_spectrum(file.path());
       check(s);
       if (s.y_unit == vibspec::YUnit::kTransmittance) {
         vibspec::convert_to_absorbance(s);

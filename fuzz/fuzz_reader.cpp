@@ -2,7 +2,6 @@
 // clear IoError; nothing else may escape. Each input is read as the import reads it, through the
 // detector, and once more forced to the reader of one program, chosen by its first byte, so that
 // every reader meets every input whatever its banner.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,31 +11,20 @@
 #include "core/errors.h"
 #include "core/read/freq_reader.h"
 #include "core/read/program_reader.h"
+#include "support/memory_file.h"
 
 namespace {
 
-// The input as a file in memory that the reader opens by its /proc name: it has no name in any
-// folder, so no run leaves a file behind, whether it ends, crashes or is killed.
-struct Scratch {
-  int fd = ::memfd_create("vibspec-fuzz-reader", MFD_CLOEXEC);
-  std::string path = "/proc/self/fd/" + std::to_string(fd);
-};
-
-const Scratch& scratch() {
-  static const Scratch file;
+const vibspec::testing::MemoryFile& scratch() {
+  static const vibspec::testing::MemoryFile file("vibspec-fuzz-reader");
   return file;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const Scratch& file = scratch();
-  if (file.fd < 0 || ::ftruncate(file.fd, 0) != 0) return 0;
-  for (std::size_t done = 0; done < size;) {
-    const ssize_t n = ::pwrite(file.fd, data + done, size - done, static_cast<off_t>(done));
-    if (n <= 0) return 0;
-    done += static_cast<std::size_t>(n);
-  }
+  const vibspec::testing::MemoryFile& file = scratch();
+  if (!file.hold(data, size)) return 0;
   // A small read buffer makes every input cross read boundaries, and keeps each run cheap.
   const std::size_t buffer = 64 + (size > 0 ? data[0] : 0) * 16;
   constexpr vibspec::Program kPrograms[] = {
@@ -49,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (bool force : {false, true}) {
       try {
         const vibspec::FrequencyTable table =
-            force ? vibspec::read_program_output(file.path, kind, forced, buffer)
-                  : vibspec::read_frequency_output(file.path, kind, buffer);
+            force ? vibspec::read_program_output(file.path(), kind, forced, buffer)
+                  : vibspec::read_frequency_output(file.path(), kind, buffer);
         if (table.n_freq_set < 1 || table.grid.row_count() != table.n_freq + 1) std::abort();
         if (table.grid.cell(0, 0) != "No.") std::abort();
         // The other programs' readers (those that keep a line per cell) give every mode what

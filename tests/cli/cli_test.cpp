@@ -12,6 +12,7 @@
 
 #include "cli/png_picture.h"
 #include "support/output_generator.h"
+#include "tests/cli/batch_run.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/fakes/test_data.h"
 
@@ -22,17 +23,9 @@ using testing::TempDir;
 
 const std::string kData = VIBSPEC_TESTDATA;
 
-struct BatchRun {
-  int code;
-  std::string out;
-  std::string err;
-};
+using testing::BatchRun;
 
-BatchRun run(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int code = run_batch(args, out, err, make_png_picture);
-  return {code, out.str(), err.str()};
-}
+BatchRun run(const std::vector<std::string>& args) { return testing::run_cli(args); }
 
 // The expected tables in folder/expected are named FILE.ir.tsv and FILE.raman.tsv after the
 // output and the command that reads it. Runs `table` on every FILE in folder with that command

@@ -13,6 +13,7 @@
 #include "cli/batch.h"
 #include "cli/png_picture.h"
 #include "support/output_generator.h"
+#include "tests/cli/batch_run.h"
 #include "tests/fakes/temp_dir.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -26,10 +27,7 @@
 namespace vibspec {
 namespace {
 
-struct BatchRun {
-  int code = -1;
-  std::string err;
-};
+using testing::BatchRun;
 
 // The address space this process has mapped now, in bytes.
 long long mapped_bytes() {
@@ -41,38 +39,13 @@ long long mapped_bytes() {
   return pages * ::sysconf(_SC_PAGESIZE);
 }
 
-// Runs the batch command in a child process that may map only `more` bytes beyond what it has;
-// its standard error comes back through a pipe.
+// Runs the batch command in a child process that may map only `more` bytes beyond what it has.
 BatchRun run_with_memory(const std::vector<std::string>& args, long long more) {
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(pipe_fds[0]);
+  return testing::run_cli_in_child(args, [more] {
     const auto limit = static_cast<rlim_t>(mapped_bytes() + more);
     const rlimit as{limit, limit};
     if (::setrlimit(RLIMIT_AS, &as) != 0) ::_exit(8);
-    std::ostringstream out, err;
-    int code = 10;  // anything escaping run_batch; the child never returns into the test
-    try {
-      code = run_batch(args, out, err, make_png_picture);
-    } catch (...) {
-    }
-    const std::string text = err.str();
-    const ssize_t written = ::write(pipe_fds[1], text.data(), text.size());
-    ::_exit(written == static_cast<ssize_t>(text.size()) ? code : 9);
-  }
-  ::close(pipe_fds[1]);
-  BatchRun run;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
-    run.err.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(pipe_fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  });
 }
 
 // Both once ended in "terminate called after throwing an instance of 'std::bad_alloc'", exit 134,

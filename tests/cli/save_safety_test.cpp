@@ -17,6 +17,7 @@
 #include "cli/batch.h"
 #include "cli/png_picture.h"
 #include "support/output_generator.h"
+#include "tests/cli/batch_run.h"
 #include "tests/fakes/temp_dir.h"
 
 namespace vibspec {
@@ -25,37 +26,10 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempDir;
 
-struct BatchRun {
-  int code = -1;
-  std::string err;
-};
+using testing::BatchRun;
 
-// Runs the batch command in a child process after setup (limits, another user), so that neither
-// can touch the test itself; the child's standard error comes back through a pipe.
 BatchRun run_in_child(const std::vector<std::string>& args, const std::function<void()>& setup) {
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(pipe_fds[0]);
-    setup();
-    std::ostringstream out, err;
-    const int code = run_batch(args, out, err, make_png_picture);
-    const std::string text = err.str();
-    const ssize_t written = ::write(pipe_fds[1], text.data(), text.size());
-    ::_exit(written == static_cast<ssize_t>(text.size()) ? code : 9);
-  }
-  ::close(pipe_fds[1]);
-  BatchRun run;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
-    run.err.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(pipe_fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return testing::run_cli_in_child(args, setup);
 }
 
 // Name and content of every file in a folder; links shown by their target.

@@ -10,6 +10,7 @@
 
 #include "cli/batch.h"
 #include "cli/png_picture.h"
+#include "tests/cli/batch_run.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/fakes/test_data.h"
 
@@ -18,17 +19,9 @@ namespace {
 
 using testing::TempDir;
 
-struct CliRun {
-  int code;
-  std::string out;
-  std::string err;
-};
+using CliRun = testing::BatchRun;
 
-CliRun run(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int code = run_batch(args, out, err, make_png_picture);
-  return {code, out.str(), err.str()};
-}
+CliRun run(const std::vector<std::string>& args) { return testing::run_cli(args); }
 
 TEST(SpectrumCommand, PrintsWhatWasReadInFileOrder) {
   struct Case {

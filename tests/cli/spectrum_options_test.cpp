@@ -8,6 +8,7 @@
 
 #include "cli/batch.h"
 #include "cli/png_picture.h"
+#include "tests/cli/batch_run.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/fakes/test_data.h"
 
@@ -16,17 +17,9 @@ namespace {
 
 using testing::TempDir;
 
-struct BatchRun {
-  int code = 0;
-  std::string out;
-  std::string err;
-};
+using testing::BatchRun;
 
-BatchRun run(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int code = run_batch(args, out, err, make_png_picture);
-  return {code, out.str(), err.str()};
-}
+BatchRun run(const std::vector<std::string>& args) { return testing::run_cli(args); }
 
 TEST(BatchWidths, AWidthTheWindowCannotGiveIsBadUsageAndTouchesNoFile) {
   TempDir dir;
