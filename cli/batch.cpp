@@ -130,12 +130,15 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
 
 int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
               const PictureMaker& make_picture, ImportSynthesis synthesis) {
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
-    out << kUsage;
-    return 0;
-  }
-  if (!args.empty() && args[0] == "--version") {
-    out << kVersion;
+  // Even these say so when standard output cannot take them (a full disk, a closed pipe).
+  const bool help = !args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help");
+  if (help || (!args.empty() && args[0] == "--version")) {
+    try {
+      write_checked(out, help ? kUsage : kVersion, help ? "the usage" : "the version");
+    } catch (const AppError& error) {
+      err << "vibspec-cli: " << error.what() << '\n';
+      return 1;
+    }
     return 0;
   }
   Options o;
