@@ -3,7 +3,7 @@
 #   tools/deps.sh run    what building and running the program needs
 #                        (300 packages, about 230 MB to download on a minimal system)
 #   tools/deps.sh test   that, plus what the tests, benchmarks, sanitizers and fuzzing need
-#                        (73 packages more, about 120 MB)
+#                        (73 packages more, about 120 MB, before appstream and groff-base)
 set -euo pipefail
 what=${1:-run}
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libgl-dev
