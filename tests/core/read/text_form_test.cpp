@@ -18,10 +18,10 @@ TEST(TextForm, NamesCrOnlyAndUtf16TextButNoBinaryFile) {
   std::string wide;
   for (char c : text) wide += std::string{c, '\0'};
   // The start of an executable: a CR among NULs and other control bytes is no line end.
-  const std::string elf(
+  static constexpr char kElf[] =
       "\x7f"
-      "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\x01\0\0\0\x0d\x60\0\0",
-      32);
+      "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\x01\0\0\0\x0d\x60\0\0";
+  const std::string elf(kElf, sizeof kElf - 1);
   const Case cases[] = {
       {"CR line ends", text, true, false},
       {"LF line ends", std::string(" a\n b\n"), false, false},
