@@ -184,8 +184,9 @@ FrequencyTable read_gaussian_output(const std::string& path, ImportKind kind,
   if (table.n_freq_set == 0) {
     const std::string form = foreign_text_form(file_head(path));
     if (!form.empty()) throw IoError(file_name(path) + form);
-    throw NoModesError(file_name(path) + ": no vibrational frequencies found (no line starts with \"" +
-                  std::string(kMarker) + "\"); is this a Gaussian frequency output?");
+    throw NoModesError(file_name(path) +
+                       ": no vibrational frequencies found (no line starts with \"" +
+                       std::string(kMarker) + "\"); is this a Gaussian frequency output?");
   }
   // A file whose end cuts a block: the lines missing read as empty, and a value on the last line
   // may be cut off (0.2634 read as 0.26) without being any less a number.
