@@ -33,14 +33,14 @@ std::string km_per_mol_text(double km_per_mol) {
 constexpr int kTranslationsRotations = 6;
 
 // The row labels of a mode block, "FREQUENCY:" and the others, up to their colon.
-struct RowLabel {
+struct GamessRow {
   std::string_view text;
   std::size_t words;  // in the label
   Field field;
   bool debye;  // in Debye^2/amu*A^2: converted to km/mol
 };
 
-constexpr RowLabel kRows[] = {
+constexpr GamessRow kRows[] = {
     {"REDUCED MASS:", 2, Field::kReducedMass, false},
     {"IR INTENSITY:", 2, Field::kIrIntensity, true},
     {"RAMAN ACTIVITY:", 2, Field::kRamanActivity, false},   // Firefly, GAMESS-US
@@ -223,7 +223,7 @@ FrequencyTable read_gamess_output(const ReadRequest& request) {
       }
       continue;
     }
-    for (const RowLabel& row : kRows) {
+    for (const GamessRow& row : kRows) {
       if (!t.starts_with(row.text)) continue;
       const std::size_t label_words = row.words;
       if (words.size() - label_words != rows.size()) {

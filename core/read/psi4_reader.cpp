@@ -8,13 +8,7 @@
 namespace vibspec {
 namespace {
 
-struct Label {
-  std::string_view text;
-  std::size_t words;  // words of the label itself
-  Field field;
-};
-
-constexpr std::array<Label, 4> kLabels = {{
+constexpr std::array<RowLabel, 4> kLabels = {{
     {"Freq [cm^-1]", 2, Field::kFrequency},
     {"Reduced mass [u]", 3, Field::kReducedMass},
     {"Force const [mDyne/A]", 3, Field::kForceConstant},
@@ -60,7 +54,6 @@ FrequencyTable read_psi4_output(const ReadRequest& request) {
   LineReader reader(request.path, request.buffer_size, request.progress);
   std::vector<std::string_view> words;
   std::string_view line;
-  std::string imaginary;
   State state = State::kSearching;
   int block_first = 0;
   int block_modes = 0;
@@ -102,30 +95,12 @@ FrequencyTable read_psi4_output(const ReadRequest& request) {
       state = State::kAtoms;
       continue;
     }
-    for (const Label& label : kLabels) {
+    for (const RowLabel& label : kLabels) {
       if (!t.starts_with(label.text)) continue;
       split_words(t, words);
-      if (words.size() != label.words + static_cast<std::size_t>(block_modes)) {
-        table.fail(reader.line_number(),
-                   table.label() + " output: '" + std::string(label.text) + "' line with " +
-                       std::to_string(words.size() - label.words) + " values in a block of " +
-                       std::to_string(block_modes) + " modes");
-      }
       if (label.field == Field::kIrIntensity) intensities = true;
-      for (int k = 0; k < block_modes; ++k) {
-        std::string_view value = words[label.words + static_cast<std::size_t>(k)];
-        if (label.field == Field::kFrequency && value.ends_with('i')) {
-          imaginary.assign(1, '-');
-          imaginary.append(value.data(), value.size() - 1);
-          value = imaginary;
-        }
-        if (!is_number(value)) {
-          table.fail(reader.line_number(), table.label() + " output: '" + std::string(value) +
-                                               "' in the '" + std::string(label.text) +
-                                               "' line is not a number");
-        }
-        table.set(block_first + k, label.field, value, reader.line_number());
-      }
+      table.set_block_row(label, words, block_first, block_modes, reader.line_number(),
+                          label.field == Field::kFrequency);
       break;
     }
   }

@@ -9,13 +9,7 @@ namespace {
 
 // The labels of a block's value lines and the field each fills; "IR Active:" and
 // "Raman Active:" (YES/NO) are selection rules, not values, and are passed over.
-struct Label {
-  std::string_view text;
-  std::size_t words;  // words of the label itself
-  Field field;
-};
-
-constexpr std::array<Label, 6> kLabels = {{
+constexpr std::array<RowLabel, 6> kLabels = {{
     {"Frequency:", 1, Field::kFrequency},
     {"Force Cnst:", 2, Field::kForceConstant},
     {"Red. Mass:", 2, Field::kReducedMass},
@@ -125,23 +119,9 @@ FrequencyTable read_qchem_output(const ReadRequest& request) {
       continue;
     }
     bool matched = false;
-    for (const Label& label : kLabels) {
+    for (const RowLabel& label : kLabels) {
       if (!t.starts_with(label.text)) continue;
-      if (words.size() != label.words + static_cast<std::size_t>(block_modes)) {
-        table.fail(reader.line_number(),
-                   table.label() + " output: '" + std::string(label.text) + "' line with " +
-                       std::to_string(words.size() - label.words) + " values in a block of " +
-                       std::to_string(block_modes) + " modes");
-      }
-      for (int k = 0; k < block_modes; ++k) {
-        const std::string_view value = words[label.words + static_cast<std::size_t>(k)];
-        if (!is_number(value)) {
-          table.fail(reader.line_number(), table.label() + " output: '" + std::string(value) +
-                                               "' in the '" + std::string(label.text) +
-                                               "' line is not a number");
-        }
-        table.set(block_first + k, label.field, value, reader.line_number());
-      }
+      table.set_block_row(label, words, block_first, block_modes, reader.line_number());
       matched = true;
       break;
     }

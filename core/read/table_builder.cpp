@@ -78,6 +78,29 @@ void TableBuilder::set(int mode, Field field, std::string_view text, long long l
   }
 }
 
+void TableBuilder::set_block_row(const RowLabel& label, const std::vector<std::string_view>& words,
+                                 int first, int count, long long line, bool imaginary_suffix) {
+  if (words.size() != label.words + static_cast<std::size_t>(count)) {
+    fail(line, label_ + " output: '" + std::string(label.text) + "' line with " +
+                   std::to_string(words.size() - label.words) + " values in a block of " +
+                   std::to_string(count) + " modes");
+  }
+  std::string imaginary;
+  for (int k = 0; k < count; ++k) {
+    std::string_view value = words[label.words + static_cast<std::size_t>(k)];
+    if (imaginary_suffix && value.ends_with('i')) {
+      imaginary.assign(1, '-');
+      imaginary.append(value.data(), value.size() - 1);
+      value = imaginary;
+    }
+    if (!is_number(value)) {
+      fail(line, label_ + " output: '" + std::string(value) + "' in the '" +
+                     std::string(label.text) + "' line is not a number");
+    }
+    set(first + k, label.field, value, line);
+  }
+}
+
 bool TableBuilder::has(int mode, Field field) const {
   const int col = column(field);
   if (col == kNoColumn || mode < 0 || mode >= current_.modes) return false;

@@ -49,6 +49,14 @@ enum class Field {
   kDepolarU,       // column 7 of a Raman table: depolarisation ratio, unpolarised light
 };
 
+// The label of a row of values in a block of modes printed side by side, e.g. "Freq [cm^-1]" (two
+// words) above one value for each mode of the block.
+struct RowLabel {
+  std::string_view text;
+  std::size_t words;  // words of the label itself
+  Field field;
+};
+
 // Collects the modes of an output into the 8 columns of a Gaussian table. An output may hold
 // several frequency calculations (an optimisation followed by frequencies, a scan, a compound
 // job): each is a listing, and the table is the last complete one.
@@ -82,6 +90,12 @@ class TableBuilder {
   // the kind's table has no column for are dropped.
   void set(int mode, Field field, std::string_view text, long long line);
   bool has(int mode, Field field) const;
+  // Sets the values of one labelled row of a block of `count` modes, the first being `first`,
+  // from its words (label included), read from file line `line`. Fails when the row has not one
+  // value for each mode or a value is no number. imaginary_suffix: a value "52.1i" is the
+  // imaginary frequency -52.1.
+  void set_block_row(const RowLabel& label, const std::vector<std::string_view>& words, int first,
+                     int count, long long line, bool imaginary_suffix = false);
 
   // Throws IoError "path:line: what".
   [[noreturn]] void fail(long long line, const std::string& what) const;
