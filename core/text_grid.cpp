@@ -31,12 +31,21 @@ TextGrid& TextGrid::operator=(TextGrid&& other) noexcept {
 
 void TextGrid::set_row_count(int rows) {
   const std::size_t wanted = static_cast<std::size_t>(std::max(rows, 1));
-  // Rows that go are emptied, so that a later growth finds empty cells.
-  for (std::size_t r = wanted; r < rows_; ++r) at(r) = Row{};
   const std::size_t chunks = (wanted + kChunkRows - 1) / kChunkRows;
+  // Rows that go but whose chunk stays are emptied, so that a later growth finds empty cells.
+  const std::size_t kept = std::min(rows_, chunks * kChunkRows);
+  for (std::size_t r = wanted; r < kept; ++r) {
+    for (auto& text : at(r)) text.clear();
+  }
   while (chunks_.size() < chunks) chunks_.push_back(std::make_unique<Row[]>(kChunkRows));
   chunks_.resize(chunks);
   rows_ = wanted;
+}
+
+void TextGrid::grow_for(std::size_t rows) {
+  const std::size_t chunks = (rows + kChunkRows - 1) / kChunkRows;
+  while (chunks_.size() < chunks) chunks_.push_back(std::make_unique<Row[]>(kChunkRows));
+  rows_ = chunks * kChunkRows;
 }
 
 void TextGrid::clear_cells() {

@@ -26,11 +26,20 @@ class TextGrid {
   int row_count() const { return static_cast<int>(rows_); }
   // Keeps the cells of the rows that stay; new rows are empty. At least one row remains.
   void set_row_count(int rows);
+  // Makes the grid hold at least `rows` rows, growing it a chunk of rows at a time: a reader
+  // that adds rows one by one calls this before each and cuts the grid to its size at the end.
+  void reserve_rows(int rows) {
+    if (static_cast<std::size_t>(rows) > rows_) grow_for(static_cast<std::size_t>(rows));
+  }
   const std::string& cell(int col, int row) const {
     return at(static_cast<std::size_t>(row))[static_cast<std::size_t>(col)];
   }
   void set_cell(int col, int row, std::string text) {
     at(static_cast<std::size_t>(row))[static_cast<std::size_t>(col)] = std::move(text);
+  }
+  // The same from a view into other text, reusing the cell's memory.
+  void assign_cell(int col, int row, std::string_view text) {
+    at(static_cast<std::size_t>(row))[static_cast<std::size_t>(col)].assign(text);
   }
   // Empties every cell, header row included; the row count stays.
   void clear_cells();
@@ -44,6 +53,7 @@ class TextGrid {
   // at every doubling and takes twice as long to read a large output (bench_reader).
   static constexpr std::size_t kChunkRows = 256;
   Row& at(std::size_t row) const { return chunks_[row / kChunkRows][row % kChunkRows]; }
+  void grow_for(std::size_t rows);
 
   std::vector<std::unique_ptr<Row[]>> chunks_;
   std::size_t rows_ = 0;

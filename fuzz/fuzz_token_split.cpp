@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/read/token_split.h"
@@ -10,13 +11,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string line(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string> strcode;
-  const std::int32_t ncode = vibspec::decode(line, strcode);
-  if (ncode < 1 || static_cast<std::size_t>(ncode) >= strcode.size()) std::abort();
-  for (std::int32_t j = 1; j <= ncode; ++j) {
-    const std::string& token = strcode[static_cast<std::size_t>(j)];
+  std::vector<std::string_view> tokens;
+  const std::int32_t count = vibspec::split_tokens(line, tokens);
+  if (count < 1 || static_cast<std::size_t>(count) != tokens.size()) std::abort();
+  for (std::string_view token : tokens) {
     if (vibspec::trim(token) != token) std::abort();
-    if (token.find(' ') != std::string::npos) std::abort();
+    if (token.find(' ') != std::string_view::npos) std::abort();
   }
   return 0;
 }

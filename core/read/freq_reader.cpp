@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <deque>
 #include <string_view>
 
@@ -45,7 +46,19 @@ std::string_view value_part(std::string_view line) {
 struct Block {
   long long first_line = 0;   // 1-based number of the block's first line
   long long marker_line = 0;  // and of its marker line
+  // lines[0, count) are the block's lines so far; the strings after them are memory kept from
+  // an earlier block, so that a long run of blocks copies its lines without allocating.
   std::vector<std::string> lines;
+  std::size_t count = 0;
+
+  void add(std::string_view line) {
+    if (count == lines.size()) {
+      lines.emplace_back(line);
+    } else {
+      lines[count].assign(line);
+    }
+    ++count;
+  }
 };
 
 class BlockFiller {
@@ -58,43 +71,47 @@ class BlockFiller {
 
   // Writes one complete block into the rows after those of the earlier blocks.
   void fill(const Block& block) {
-    first_line_ = block.first_line;
     if (kind_ == kRaman && trim(block.lines[4]).starts_with("Raman Activ")) raman_activities = true;
     std::int32_t last_count = 0;
     for (int c = 1; c <= lines_per_block_; ++c) {
       const std::int32_t count =
-          decode(value_part(block.lines[static_cast<std::size_t>(c - 1)]), strcode_);
+          split_tokens(value_part(block.lines[static_cast<std::size_t>(c - 1)]), tokens_);
+      reserve(row_ + count, block.first_line);
       for (std::int32_t j = 1; j <= count; ++j) {
-        const std::string& token = strcode_[static_cast<std::size_t>(j)];
-        set(c, row_ + j, token);
-        if (kind_ == kIr && c == 4) set(5, row_ + j, token);
+        const std::string_view token = tokens_[static_cast<std::size_t>(j - 1)];
+        grid_.assign_cell(c, row_ + j, token);
+        if (kind_ == kIr && c == 4) grid_.assign_cell(5, row_ + j, token);
       }
       last_count = count;
     }
     // The rows of a block are numbered by the value count of its last line: the marker line for
     // IR, the third line after it for Raman.
-    for (std::int32_t j = 1; j <= last_count; ++j) set(0, row_ + j, std::to_string(row_ + j));
+    char number[16];
+    for (std::int32_t j = 1; j <= last_count; ++j) {
+      const auto end = std::to_chars(number, number + sizeof number, row_ + j).ptr;
+      grid_.assign_cell(0, row_ + j,
+                        std::string_view(number, static_cast<std::size_t>(end - number)));
+    }
     row_ += last_count;
   }
 
  private:
   // Cells past the table's last row are dropped when the table is cut to its final size;
-  // rows are added here as the blocks need them.
-  void set(int col, std::int32_t row, const std::string& text) {
-    if (row >= grid_.row_count()) grid_.set_row_count(row + 1);
-    grid_.set_cell(col, row, text);
-    if (static_cast<std::size_t>(row) >= row_lines_.size()) {
-      row_lines_.resize(static_cast<std::size_t>(row) + 1, 0);
+  // rows are added here as the blocks need them, each remembering its block's first line.
+  void reserve(std::int32_t last_row, std::int64_t first_line) {
+    grid_.reserve_rows(last_row + 1);
+    const auto rows = static_cast<std::size_t>(last_row) + 1;
+    if (row_lines_.size() < rows) row_lines_.resize(rows, 0);
+    for (std::size_t row = static_cast<std::size_t>(row_) + 1; row < rows; ++row) {
+      row_lines_[row] = first_line;
     }
-    row_lines_[static_cast<std::size_t>(row)] = first_line_;
   }
 
   ImportKind kind_;
   int lines_per_block_;
   TextGrid& grid_;
   std::vector<std::int64_t>& row_lines_;
-  std::int64_t first_line_ = 0;
-  std::vector<std::string> strcode_;
+  std::vector<std::string_view> tokens_;
   std::int32_t row_ = 0;
 };
 
@@ -140,7 +157,8 @@ FrequencyTable read_gaussian_output(const std::string& path, ImportKind kind,
 
   LineReader reader(path, buffer_size, progress);
   std::deque<Block> pending;  // blocks still waiting for lines after their marker
-  std::vector<std::string> split;
+  std::vector<Block> spare;   // blocks filled, kept for their memory
+  std::vector<std::string_view> split;
   std::string_view line;
   Block last_block;  // the last block filled, without its lines
   // Between mode blocks the reader skips straight to the next marker line.
@@ -156,27 +174,33 @@ FrequencyTable read_gaussian_output(const std::string& path, ImportKind kind,
                     std::string(kMarker) + "\" line damaged by NUL bytes: " + quoted(line) +
                     "; its modes cannot be read. Is the file damaged?");
     }
-    for (Block& block : pending) block.lines.emplace_back(line);
+    for (Block& block : pending) block.add(line);
     if (is_marker(trimmed)) {
       ++table.n_freq_set;
       table.pos_freq_set.push_back(n);
-      table.n_freq += decode(value_part(trimmed), split);
+      table.n_freq += split_tokens(value_part(trimmed), split);
       // A block starts three lines before its marker, or at the first line of the file when the
       // marker stands among the first three lines; its lines are then shifted against the
       // columns.
       Block block;
+      if (!spare.empty()) {
+        block = std::move(spare.back());
+        spare.pop_back();
+        block.count = 0;
+      }
       block.first_line = n > 3 ? n - 3 : 1;
       block.marker_line = n;
       for (long long k = block.first_line; k < n; ++k) {
-        block.lines.emplace_back(reader.previous(static_cast<int>(n - k)));
+        block.add(reader.previous(static_cast<int>(n - k)));
       }
-      block.lines.emplace_back(line);
+      block.add(line);
       pending.push_back(std::move(block));
     }
-    while (!pending.empty() && static_cast<int>(pending.front().lines.size()) >= per_block) {
+    while (!pending.empty() && static_cast<int>(pending.front().count) >= per_block) {
       filler.fill(pending.front());
       last_block.first_line = pending.front().first_line;
       last_block.marker_line = pending.front().marker_line;
+      spare.push_back(std::move(pending.front()));
       pending.pop_front();
     }
   }
@@ -216,7 +240,7 @@ FrequencyTable read_gaussian_output(const std::string& path, ImportKind kind,
   }
   // Reading beyond the last line yields empty lines.
   for (Block& block : pending) {
-    block.lines.resize(static_cast<std::size_t>(per_block));
+    while (static_cast<int>(block.count) < per_block) block.add({});
     filler.fill(block);
   }
   table.grid.set_row_count(table.n_freq + 1);

@@ -22,7 +22,7 @@ TableBuilder::TableBuilder(const ReadRequest& request) : path_(request.path), ki
 
 void TableBuilder::begin_listing(long long line) {
   if (open_ && current_.modes > 0) cut_line_ = current_.first_line;
-  current_ = Listing{};
+  current_.clear();
   current_.first_line = line;
   open_ = true;
   ++begun_;
@@ -32,15 +32,25 @@ void TableBuilder::end_listing() {
   if (!open_) return;
   open_ = false;
   if (current_.modes == 0) return;
-  complete_ = std::move(current_);
-  current_ = Listing{};
+  // The listing given up keeps its memory for the next one: an output repeated many times (a
+  // scan) allocates its table once.
+  std::swap(complete_, current_);
+  current_.clear();
   ++complete_count_;
   cut_line_ = 0;
 }
 
+void TableBuilder::Listing::clear() {
+  grid.set_row_count(1);
+  grid.clear_cells();
+  lines.assign(1, {});
+  modes = 0;
+  first_line = 0;
+}
+
 int TableBuilder::add_mode() {
   const int row = ++current_.modes;
-  current_.grid.set_row_count(row + 1);
+  current_.grid.reserve_rows(row + 1);
   current_.lines.emplace_back();
   return row - 1;
 }
@@ -69,11 +79,11 @@ void TableBuilder::set(int mode, Field field, std::string_view text, long long l
   const int col = column(field);
   if (col == kNoColumn || mode < 0 || mode >= current_.modes) return;
   const auto row = static_cast<std::size_t>(mode) + 1;
-  current_.grid.set_cell(col, mode + 1, std::string(text));
+  current_.grid.assign_cell(col, mode + 1, text);
   current_.lines[row][static_cast<std::size_t>(col)] = static_cast<std::int64_t>(line);
   // An IR table sums column 5, which repeats the IR intensity as Gaussian's IR reading does.
   if (field == Field::kIrIntensity && kind_ == kIr) {
-    current_.grid.set_cell(5, mode + 1, std::string(text));
+    current_.grid.assign_cell(5, mode + 1, text);
     current_.lines[row][5] = static_cast<std::int64_t>(line);
   }
 }
@@ -155,6 +165,7 @@ FrequencyTable TableBuilder::finish(long long last_line) {
 
   FrequencyTable table;
   table.grid = std::move(listing.grid);
+  table.grid.set_row_count(listing.modes + 1);
   const auto& header = header_texts(kind_);
   for (int c = 0; c < TextGrid::kColumns; ++c) {
     table.grid.set_cell(c, 0, header[static_cast<std::size_t>(c)]);

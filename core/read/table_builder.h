@@ -112,6 +112,7 @@ class TableBuilder {
     std::vector<std::array<std::int64_t, TextGrid::kColumns>> lines{1};
     int modes = 0;
     long long first_line = 0;
+    void clear();
   };
   int column(Field field) const;
 

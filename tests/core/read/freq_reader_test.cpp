@@ -51,13 +51,13 @@ TextGrid reference_read(const std::string& text, ImportKind kind) {
     std::string_view t = trim(line);
     return t.size() > 14 ? std::string(t.substr(14)) : std::string();
   };
-  std::vector<std::string> strcode;
+  std::vector<std::string_view> tokens;
   int n_freq = 0;
   std::vector<long long> markers;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (trim(lines[i]).substr(0, 14) == "IR Inten    --") {
       markers.push_back(static_cast<long long>(i + 1));
-      n_freq += decode(value_part(lines[i]), strcode);
+      n_freq += split_tokens(value_part(lines[i]), tokens);
     }
   }
   TextGrid grid(n_freq + 1);
@@ -68,11 +68,13 @@ TextGrid reference_read(const std::string& text, ImportKind kind) {
     long long next = p - 4 > 0 ? p - 3 : 1;
     int count = 0;
     for (int c = 1; c <= (kind == kIr ? 4 : 7); ++c) {
-      count = decode(value_part(line_at(next++)), strcode);
+      const std::string values = value_part(line_at(next++));
+      count = split_tokens(values, tokens);
       for (int j = 1; j <= count; ++j) {
         if (r + j > n_freq) continue;
-        grid.set_cell(c, r + j, strcode[static_cast<std::size_t>(j)]);
-        if (kind == kIr && c == 4) grid.set_cell(5, r + j, strcode[static_cast<std::size_t>(j)]);
+        const std::string token(tokens[static_cast<std::size_t>(j - 1)]);
+        grid.set_cell(c, r + j, token);
+        if (kind == kIr && c == 4) grid.set_cell(5, r + j, token);
       }
     }
     for (int j = 1; j <= count; ++j) {

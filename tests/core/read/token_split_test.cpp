@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vibspec {
@@ -21,7 +22,7 @@ std::string spell(std::string text) {
   return text;
 }
 
-TEST(Decode, SplitsAtSpacesOnly) {
+TEST(SplitTokens, SplitsAtSpacesOnly) {
   struct Case {
     const char* line;
     std::vector<std::string> tokens;
@@ -45,33 +46,23 @@ TEST(Decode, SplitsAtSpacesOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    std::vector<std::string> strcode;
-    const auto ncode = decode(spell(c.line), strcode);
-    ASSERT_EQ(ncode, static_cast<std::int32_t>(c.tokens.size()));
-    for (std::size_t j = 0; j < c.tokens.size(); ++j) EXPECT_EQ(strcode[j + 1], c.tokens[j]);
+    const std::string line = spell(c.line);
+    std::vector<std::string_view> tokens{"left over"};
+    ASSERT_EQ(split_tokens(line, tokens), static_cast<std::int32_t>(c.tokens.size()));
+    ASSERT_EQ(tokens.size(), c.tokens.size());
+    for (std::size_t j = 0; j < c.tokens.size(); ++j) EXPECT_EQ(tokens[j], c.tokens[j]);
   }
 }
 
-TEST(Decode, KeepsOlderTokensAboveTheCountAndNeverWritesEntryZero) {
-  std::vector<std::string> strcode(201);
-  strcode[0] = "untouched";
-  decode("1 2 3 4", strcode);
-  EXPECT_EQ(decode("  x  ", strcode), 1);
-  EXPECT_EQ(strcode[0], "untouched");
-  EXPECT_EQ(strcode[1], "x");
-  EXPECT_EQ(strcode[2], "2");
-  EXPECT_EQ(strcode[4], "4");
-}
-
-TEST(Decode, SplitsLongLinesCompletely) {
+TEST(SplitTokens, SplitsLongLinesCompletely) {
   for (int n : {100, 101, 200, 1000}) {
     SCOPED_TRACE(n);
     std::string line;
     for (int i = 1; i <= n; ++i) line.append(" ").append(std::to_string(i));
-    std::vector<std::string> strcode;
-    ASSERT_EQ(decode(line, strcode), n);
-    EXPECT_EQ(strcode[1], "1");
-    EXPECT_EQ(strcode[static_cast<std::size_t>(n)], std::to_string(n));
+    std::vector<std::string_view> tokens;
+    ASSERT_EQ(split_tokens(line, tokens), n);
+    EXPECT_EQ(tokens.front(), "1");
+    EXPECT_EQ(tokens.back(), std::to_string(n));
   }
 }
 
