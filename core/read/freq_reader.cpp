@@ -32,6 +32,10 @@ namespace {
 // Only the IR intensity line is recognised by its text; the other lines of a group are taken by
 // their distance from it: three before it, and for Raman runs three after it. The label takes
 // the first 14 characters of every line, whatever they are.
+//
+// Programs that write their modes in this layout for other tools to read (xtb's g98.out,
+// Turbomole's vib.out) may print a single "Depolar     --" line after the Raman activities; the
+// line after it is then the atom header ("Atom AN      X      Y      Z ..."), no value line.
 constexpr std::string_view kMarker = "IR Inten    --";
 constexpr std::size_t kLabelWidth = 14;
 
@@ -72,8 +76,14 @@ class BlockFiller {
   // Writes one complete block into the rows after those of the earlier blocks.
   void fill(const Block& block) {
     if (kind_ == kRaman && trim(block.lines[4]).starts_with("Raman Activ")) raman_activities = true;
+    // A block with one depolarisation line ends with it: its ratio goes into column 6, column 7
+    // stays empty, and the rows are numbered by its values.
+    const int lines_read = kind_ == kRaman && trim(block.lines[5]).starts_with("Depolar") &&
+                                   !trim(block.lines[6]).starts_with("Depolar")
+                               ? 6
+                               : lines_per_block_;
     std::int32_t last_count = 0;
-    for (int c = 1; c <= lines_per_block_; ++c) {
+    for (int c = 1; c <= lines_read; ++c) {
       const std::int32_t count =
           split_tokens(value_part(block.lines[static_cast<std::size_t>(c - 1)]), tokens_);
       reserve(row_ + count, block.first_line);
@@ -85,7 +95,7 @@ class BlockFiller {
       last_count = count;
     }
     // The rows of a block are numbered by the value count of its last line: the marker line for
-    // IR, the third line after it for Raman.
+    // IR, the third line after it for Raman (the second with one depolarisation line).
     char number[16];
     for (std::int32_t j = 1; j <= last_count; ++j) {
       const auto end = std::to_chars(number, number + sizeof number, row_ + j).ptr;
