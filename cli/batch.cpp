@@ -11,6 +11,7 @@
 #include <new>
 #include <optional>
 
+#include "cli/export_command.h"
 #include "cli/options.h"
 #include "cli/spectrum_command.h"
 #include "cli/terminal_progress.h"
@@ -127,7 +128,9 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
   }
   AtomicFile* picture = o.png ? &door.open(*o.png) : nullptr;
   AtomicFile* vector_picture = o.svg ? &door.open(*o.svg) : nullptr;
+  const ExportFiles exports = open_export_files(door, o);
   if (report) write_report_to(*report, ws, o.controls, progress);
+  write_export_files(exports, ws, o.controls);
   if (picture) view->write(*picture);
   if (vector_picture) view->write_svg(*vector_picture, draw_view);
   door.commit();

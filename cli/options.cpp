@@ -61,6 +61,12 @@ const char* const kUsage =
     "      The same without the report: only the picture. --svg writes it as a vector picture,\n"
     "      --axes frames it with wavenumber and intensity axes and a legend, as the view's\n"
     "      \"Axes\" item does.\n"
+    "  vibspec-cli export --kind ir|raman FILE1 [FILE2] [options] [--csv OUT] [--jcamp OUT]\n"
+    "                    [--jcamp2 OUT2]\n"
+    "      Imports as report does and writes the samples of the shown range: --csv the\n"
+    "      wavenumber, spectrum 1 and, with FILE2, spectrum 2 and the difference as CSV;\n"
+    "      --jcamp spectrum 1 and --jcamp2 spectrum 2 as JCAMP-DX 5.01 files (AFFN, with $$\n"
+    "      lines that say how the spectrum was made). Numbers read back exactly.\n"
     "  vibspec-cli spectrum FILE [--absorbance]\n"
     "      Reads FILE as a measured spectrum (JCAMP-DX, or two columns of text) and prints what\n"
     "      was read: the line \"wavenumber_cm-1<TAB>UNIT\" (the file's y unit), then one line a\n"
@@ -101,7 +107,7 @@ Options parse_options(const std::vector<std::string>& args) {
   if (args.empty()) throw Usage("no command given");
   o.command = args[0];
   if (o.command != "table" && o.command != "report" && o.command != "plot" &&
-      o.command != "spectrum") {
+      o.command != "spectrum" && o.command != "export") {
     throw Usage("unknown command '" + o.command + "'");
   }
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -164,6 +170,12 @@ Options parse_options(const std::vector<std::string>& args) {
       o.png = value();
     } else if (synthesis && a == "--svg") {
       o.svg = value();
+    } else if (o.command == "export" && a == "--csv") {
+      o.csv = value();
+    } else if (o.command == "export" && a == "--jcamp") {
+      o.jcamp = value();
+    } else if (o.command == "export" && a == "--jcamp2") {
+      o.jcamp2 = value();
     } else if (synthesis && a == "--axes") {
       o.axes = true;
     } else if (synthesis && a == "--size") {
@@ -190,7 +202,11 @@ Options parse_options(const std::vector<std::string>& args) {
   }
   if (o.xmin.has_value() != o.xmax.has_value()) throw Usage("--xmin and --xmax go together");
   if (o.command == "plot" && !o.png && !o.svg) throw Usage("plot needs --png FILE or --svg FILE");
-  for (const auto* target : {&o.out, &o.png, &o.svg}) {
+  if (o.command == "export" && !o.csv && !o.jcamp && !o.jcamp2) {
+    throw Usage("export needs --csv OUT, --jcamp OUT or --jcamp2 OUT2");
+  }
+  if (o.jcamp2 && o.files.size() < 2) throw Usage("--jcamp2 writes spectrum 2: give FILE2");
+  for (const auto* target : {&o.out, &o.png, &o.svg, &o.csv, &o.jcamp, &o.jcamp2}) {
     if (*target && (*target)->empty()) throw Usage("a file name to write may not be empty");
   }
   if (o.out && o.png && *o.out == *o.png) throw Usage("-o and --png name the same file");

@@ -20,6 +20,9 @@ struct Options {
   std::optional<std::string> out;
   std::optional<std::string> png;
   std::optional<std::string> svg;
+  std::optional<std::string> csv;     // export: the shown samples as CSV
+  std::optional<std::string> jcamp;   // export: spectrum 1 as JCAMP-DX
+  std::optional<std::string> jcamp2;  // export: spectrum 2 as JCAMP-DX
   bool axes = false;
   int png_width = 1047;
   int png_height = 585;

@@ -19,7 +19,7 @@ _vibspec_cli() {
   COMPREPLY=()
 
   if ((COMP_CWORD == 1)); then
-    _vibspec_cli_words "table report plot spectrum --help --version"
+    _vibspec_cli_words "table report plot export spectrum --help --version"
     return 0
   fi
 
@@ -29,7 +29,7 @@ _vibspec_cli() {
     --program)
       _vibspec_cli_words "gaussian orca qchem nwchem psi4 gamess molpro turbomole molden"
       return 0 ;;
-    -o | --output | --png | --svg) _vibspec_cli_files; return 0 ;;
+    -o | --output | --png | --svg | --csv | --jcamp | --jcamp2) _vibspec_cli_files; return 0 ;;
     # A number or a size typed by hand: nothing to offer.
     --gauss-sigma | --lorentz-fwhm | --gauss-percent | --points | --scaling | --factor1 | \
       --factor2 | --xmin | --xmax | --size) return 0 ;;
@@ -44,6 +44,7 @@ _vibspec_cli() {
     spectrum) options="--absorbance --quiet -q" ;;
     report) options="$picture -o --output" ;;
     plot) options=$picture ;;
+    export) options="$picture --csv --jcamp --jcamp2" ;;
     *) return 0 ;;
   esac
   if [[ $cur == -* ]]; then

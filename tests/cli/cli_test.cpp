@@ -369,3 +369,47 @@ TEST(BatchPlot, AxesAndSvg) {
 
 }  // namespace
 }  // namespace vibspec
+
+namespace vibspec {
+namespace {
+
+TEST(BatchExport, WritesTheShownSamplesAndRefusesWhatItMustNot) {
+  TempDir dir;
+  const std::string one = testing::fixture("acetylene_ir.out");
+  const std::string two = testing::fixture("hcn_ts.out");
+  const BatchRun r = run({"export", "--kind", "ir", one, two, "--lorentz-fwhm", "10", "--xmin",
+                          "500", "--xmax", "900", "--csv", dir.file("s.csv"), "--jcamp",
+                          dir.file("s1.jdx"), "--jcamp2", dir.file("s2.jdx")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string csv = testing::read_file(dir.file("s.csv"));
+  EXPECT_TRUE(csv.starts_with("wavenumber_cm-1,S1,S2,difference\r\n500")) << csv.substr(0, 80);
+  const std::string jcamp = testing::read_file(dir.file("s2.jdx"));
+  EXPECT_NE(jcamp.find("##TITLE=hcn_ts.out\r\n"), std::string::npos);
+  EXPECT_NE(jcamp.find("$$ spectrum 1: acetylene_ir.out\r\n"), std::string::npos);
+  EXPECT_NE(jcamp.find("$$ range: 500 to 900 cm-1\r\n"), std::string::npos);
+
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"export", "--kind", "ir", one}, 2, "export needs --csv OUT"},
+      {{"export", "--kind", "ir", one, "--jcamp2", dir.file("x.jdx")}, 2, "give FILE2"},
+      {{"export", "--kind", "ir", one, "--csv", ""}, 2, "may not be empty"},
+      {{"plot", "--kind", "ir", one, "--csv", dir.file("x.csv")}, 2, "unknown option '--csv'"},
+      {{"export", "--kind", "ir", one, "--csv", dir.file("x.csv"), "--jcamp", one},
+       1,
+       "it is the imported output"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    const BatchRun bad = run(c.args);
+    EXPECT_EQ(bad.code, c.code);
+    EXPECT_NE(bad.err.find(c.says), std::string::npos) << bad.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("x.csv")));
+}
+
+}  // namespace
+}  // namespace vibspec

@@ -1,0 +1,119 @@
+#include "core/save/data_export.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/read/jcamp_reader.h"
+#include "core/save/atomic_file.h"
+#include "tests/fakes/temp_dir.h"
+
+namespace vibspec {
+namespace {
+
+// A grid like the synthesis makes and values that need all 17 digits, some negative, some tiny.
+Spectra awkward_spectra(std::size_t n) {
+  Spectra s;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x = 400.0 + 3600.0 * static_cast<double>(i) / static_cast<double>(n - 1);
+    s.x_calc.push_back(x);
+    s.y_calc.push_back(std::sin(x) / 3.0);
+    s.y2_calc.push_back(1e-300 * std::cos(x) + (i % 7 == 0 ? 0.0 : 1.0 / 7.0));
+    s.y3_calc.push_back(-s.y_calc.back() * 0.8);
+  }
+  s.gxmin = 400;
+  s.gxmax = 4000;
+  return s;
+}
+
+void write(const std::string& path, const std::function<void(AtomicFile&)>& body) {
+  AtomicFile file(path);
+  body(file);
+  file.commit();
+}
+
+TEST(DataExport, JcampReadsBackToTheSamplesItWasWrittenFrom) {
+  testing::TempDir dir;
+  for (std::size_t n : {1u, 2u, 5u, 20001u}) {
+    SCOPED_TRACE(n);
+    Spectra s = awkward_spectra(std::max<std::size_t>(n, 2));
+    SampleRange range = shown_samples(s);
+    range.last = range.first + n;
+    const std::string path = dir.file("s.jdx");
+    write(path, [&](AtomicFile& f) {
+      write_jcamp(f, s.x_calc, s.y_calc, range, {"dvb\nline two", true, {"shape: Lorentzian"}});
+    });
+    const MeasuredSpectrum back = read_jcamp(path);
+    ASSERT_EQ(back.x.size(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+      EXPECT_EQ(back.y[i], s.y_calc[i]) << i;
+      EXPECT_NEAR(back.x[i], s.x_calc[i], 1e-9) << i;
+    }
+    EXPECT_EQ(back.title, "dvb line two");
+    const std::string text = testing::read_file(path);
+    EXPECT_NE(text.find("##DATA TYPE=RAMAN SPECTRUM\r\n"), std::string::npos);
+    EXPECT_NE(text.find("$$ shape: Lorentzian\r\n"), std::string::npos);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 81u) << line;
+  }
+}
+
+TEST(DataExport, CsvHoldsTheShownRangeExactly) {
+  testing::TempDir dir;
+  Spectra s = awkward_spectra(1001);
+  s.gxmin = 1000.5;  // between samples, and given high to low
+  s.gxmax = 700;
+  const SampleRange range = shown_samples(s);
+  ASSERT_LT(range.first, range.last);
+  EXPECT_GE(s.x_calc[range.first], 700);
+  EXPECT_LT(s.x_calc[range.first - 1], 700);
+  EXPECT_LE(s.x_calc[range.last - 1], 1000.5);
+  EXPECT_GT(s.x_calc[range.last], 1000.5);
+  for (int nspec : {1, 2}) {
+    SCOPED_TRACE(nspec);
+    const std::string path = dir.file("s.csv");
+    write(path, [&](AtomicFile& f) { write_samples_csv(f, s, nspec, range); });
+    std::istringstream lines(testing::read_file(path));
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, nspec == 2 ? "wavenumber_cm-1,S1,S2,difference\r" : "wavenumber_cm-1,S1\r");
+    std::size_t i = range.first;
+    for (; std::getline(lines, line); ++i) {
+      ASSERT_LT(i, range.last);
+      std::vector<double> values;
+      for (const char* p = line.data(); *p != '\r';) {
+        double v = 0;
+        p = std::from_chars(p, line.data() + line.size(), v).ptr;
+        values.push_back(v);
+        if (*p == ',') ++p;
+      }
+      const std::vector<double> expected =
+          nspec == 2 ? std::vector<double>{s.x_calc[i], s.y_calc[i], s.y2_calc[i], s.y3_calc[i]}
+                     : std::vector<double>{s.x_calc[i], s.y_calc[i]};
+      EXPECT_EQ(values, expected);
+    }
+    EXPECT_EQ(i, range.last);
+  }
+}
+
+TEST(DataExport, AnEmptyRangeIsAnErrorNamingTheFile) {
+  testing::TempDir dir;
+  const Spectra s = awkward_spectra(10);
+  AtomicFile file(dir.file("none.jdx"));
+  try {
+    write_jcamp(file, s.x_calc, s.y_calc, {3, 3}, {});
+    FAIL();
+  } catch (const IoError& e) {
+    EXPECT_NE(std::string(e.what()).find("none.jdx"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace vibspec
