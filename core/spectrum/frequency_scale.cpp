@@ -43,8 +43,10 @@ std::vector<std::string> frequency_scale_lines(const FrequencyScales& scales, st
   for (std::int32_t k = 1; k <= nspec && k <= 2; ++k) {
     const double factor = scales[static_cast<std::size_t>(k - 1)];
     if (factor == 1.0) continue;
-    lines.push_back("Spectrum " + std::to_string(k) + " (" + file_label(k == 1 ? file1 : file2) +
-                    "): frequencies multiplied by " + number_to_text(factor, separator) +
+    const std::string& file = k == 1 ? file1 : file2;
+    lines.push_back("Spectrum " + std::to_string(k) +
+                    (file.empty() ? std::string() : " (" + file_label(file) + ")") +
+                    ": frequencies multiplied by " + number_to_text(factor, separator) +
                     " before broadening");
   }
   return lines;

@@ -38,7 +38,8 @@ void add_frequency_scales(PlotLabels& labels, const FrequencyScales& scales);
 std::string report_scale_text(const FrequencyScales& scales, std::int32_t nspec, char separator);
 
 // One line per spectrum in use whose factor is not 1, for the information window, e.g.
-// "Spectrum 1 (dvb_ir.out): frequencies multiplied by 0.9614 before broadening".
+// "Spectrum 1 (dvb_ir.out): frequencies multiplied by 0.9614 before broadening"; an empty file
+// name leaves out the parenthesis.
 std::vector<std::string> frequency_scale_lines(const FrequencyScales& scales, std::int32_t nspec,
                                                const std::string& file1, const std::string& file2,
                                                char separator);
