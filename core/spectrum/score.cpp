@@ -25,6 +25,51 @@ struct Sums {
   double a = 0, b = 0, aa = 0, bb = 0, ab = 0;
 };
 
+// The sums over count samples x[k * kStep], y[k * kStep], x rising with k, each spectrum shifted
+// by its first value (a0, b0, set here). The measured value at x: y0 + (x - x0) * slope in the
+// measured interval [x0, x1] holding x, found by walking forward from the last one; the slope
+// of the interval from the trace where it has them (the same quotient).
+template <int kStep>
+Sums shifted_sums(const MeasuredTrace& measured, const double* x, const double* y,
+                  std::size_t count, double& a0, double& b0) {
+  const double* mx = measured.x.data();
+  const double* my = measured.y.data();
+  const std::size_t m = measured.x.size();
+  const double* slopes = measured.slope.size() + 1 == m ? measured.slope.data() : nullptr;
+  std::size_t j = static_cast<std::size_t>(std::upper_bound(mx, mx + m, x[0]) - mx);
+  j = j == 0 ? 0 : std::min(j - 1, m - 2);
+  double x0 = 0, x1 = 0, y0 = 0, slope = 0;
+  auto enter = [&](double shift) {
+    x0 = mx[j];
+    x1 = mx[j + 1];
+    y0 = my[j] - shift;
+    slope = slopes != nullptr ? slopes[j] : (my[j + 1] - my[j]) / (x1 - x0);
+  };
+  enter(0.0);
+  a0 = y[0];
+  b0 = y0 + (x[0] - x0) * slope;
+  y0 -= b0;
+  // One lane of sums: five accumulators and the interval stay in registers.
+  Sums s;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(k) * kStep;
+    const double xv = x[at];
+    if (xv > x1 && j + 2 < m) {
+      do ++j;
+      while (j + 2 < m && mx[j + 1] < xv);
+      enter(b0);
+    }
+    const double a = y[at] - a0;
+    const double b = y0 + (xv - x0) * slope;  // the measured value minus b0
+    s.a += a;
+    s.b += b;
+    s.aa += a * a;
+    s.bb += b * b;
+    s.ab += a * b;
+  }
+  return s;
+}
+
 }  // namespace
 
 MeasuredTrace measured_trace(const MeasuredSpectrum& spectrum) {
@@ -55,6 +100,10 @@ MeasuredTrace measured_trace(const MeasuredSpectrum& spectrum) {
   if (falling) {
     std::reverse(trace.x.begin(), trace.x.end());
     std::reverse(trace.y.begin(), trace.y.end());
+  }
+  trace.slope.resize(n - 1);
+  for (std::size_t j = 0; j + 1 < n; ++j) {
+    trace.slope[j] = (trace.y[j + 1] - trace.y[j]) / (trace.x[j + 1] - trace.x[j]);
   }
   return trace;
 }
@@ -96,25 +145,16 @@ MatchScore score_in_range(const MeasuredTrace& measured, const std::vector<doubl
   const std::size_t n = std::min(x_calc.size(), y_calc.size());
   // The grid's samples in the range, walked from low to high x whichever way the grid runs.
   const bool falling = n >= 2 && x_calc[n - 1] < x_calc[0];
-  auto lower = [&](double x) {
-    return falling
-               ? static_cast<std::size_t>(std::partition_point(x_calc.begin(), x_calc.begin() + n,
-                                                               [&](double v) { return v > x; }) -
-                                          x_calc.begin())
-               : static_cast<std::size_t>(std::lower_bound(x_calc.begin(), x_calc.begin() + n, x) -
-                                          x_calc.begin());
-  };
-  std::size_t first = 0, last = 0;  // samples [first, last) in grid order
-  if (falling) {
-    first = lower(r.hi);
-    last = static_cast<std::size_t>(std::partition_point(x_calc.begin(), x_calc.begin() + n,
-                                                         [&](double v) { return v >= r.lo; }) -
-                                    x_calc.begin());
-  } else {
-    first = lower(r.lo);
-    last = static_cast<std::size_t>(std::upper_bound(x_calc.begin(), x_calc.begin() + n, r.hi) -
-                                    x_calc.begin());
-  }
+  const double* begin = x_calc.data();
+  const double* end = begin + n;
+  // The first sample past the range's start and the first past its end, in grid order.
+  auto index = [begin](const double* at) { return static_cast<std::size_t>(at - begin); };
+  const std::size_t first =
+      falling ? index(std::partition_point(begin, end, [&](double v) { return v > r.hi; }))
+              : index(std::lower_bound(begin, end, r.lo));
+  const std::size_t last =
+      falling ? index(std::partition_point(begin, end, [&](double v) { return v >= r.lo; }))
+              : index(std::upper_bound(begin, end, r.hi));
   const std::size_t count = last > first ? last - first : 0;
   if (count < 2) {
     throw ConversionError(std::to_string(count) + " sample(s) of the computed grid lie in " +
@@ -122,50 +162,11 @@ MatchScore score_in_range(const MeasuredTrace& measured, const std::vector<doubl
                           "wider range)");
   }
 
-  const double* mx = measured.x.data();
-  const double* my = measured.y.data();
-  const std::size_t m = measured.x.size();
-  // j: the measured interval [mx[j], mx[j + 1]] holding the sample; it moves one way only.
-  auto interpolate = [&](std::size_t& j, double x) {
-    const double x0 = mx[j], x1 = mx[j + 1];
-    const double t = (x - x0) / (x1 - x0);
-    return my[j] + t * (my[j + 1] - my[j]);
-  };
-  Sums s;
   double a0 = 0, b0 = 0;
-  if (!falling) {
-    std::size_t j = static_cast<std::size_t>(std::upper_bound(mx, mx + m, x_calc[first]) - mx);
-    j = j == 0 ? 0 : std::min(j - 1, m - 2);
-    a0 = y_calc[first];
-    b0 = interpolate(j, x_calc[first]);
-    for (std::size_t i = first; i < last; ++i) {
-      const double x = x_calc[i];
-      while (j + 2 < m && mx[j + 1] < x) ++j;
-      const double a = y_calc[i] - a0;
-      const double b = interpolate(j, x) - b0;
-      s.a += a;
-      s.b += b;
-      s.aa += a * a;
-      s.bb += b * b;
-      s.ab += a * b;
-    }
-  } else {
-    std::size_t j = static_cast<std::size_t>(std::upper_bound(mx, mx + m, x_calc[last - 1]) - mx);
-    j = j == 0 ? 0 : std::min(j - 1, m - 2);
-    a0 = y_calc[last - 1];
-    b0 = interpolate(j, x_calc[last - 1]);
-    for (std::size_t i = last; i-- > first;) {
-      const double x = x_calc[i];
-      while (j + 2 < m && mx[j + 1] < x) ++j;
-      const double a = y_calc[i] - a0;
-      const double b = interpolate(j, x) - b0;
-      s.a += a;
-      s.b += b;
-      s.aa += a * a;
-      s.bb += b * b;
-      s.ab += a * b;
-    }
-  }
+  const Sums s = falling ? shifted_sums<-1>(measured, x_calc.data() + last - 1,
+                                            y_calc.data() + last - 1, count, a0, b0)
+                         : shifted_sums<1>(measured, x_calc.data() + first, y_calc.data() + first,
+                                           count, a0, b0);
 
   const double k = static_cast<double>(count);
   const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -12,7 +12,7 @@
 //   [lo, hi] being the common range of the two spectra (from the larger of their lowest x to the
 //   smaller of their highest x), narrowed to the range the user gives, if any.
 // - At each such sample the measured value is interpolated linearly between the two measured
-//   points around it: y0 + (x - x0) / (x1 - x0) * (y1 - y0).
+//   points around it: y0 + (x - x0) * (y1 - y0) / (x1 - x0).
 // - Fewer than 2 samples in the range is an error that names the range.
 // - Pearson: sum (a - mean a)(b - mean b) / sqrt(sum (a - mean a)^2 * sum (b - mean b)^2). It is
 //   undefined (NaN, said as "undefined") when either spectrum is constant over the range.
@@ -28,10 +28,13 @@ namespace vibspec {
 
 struct MeasuredSpectrum;
 
-// A measured spectrum ready for scoring: x rising.
+// A measured spectrum ready for scoring: x rising, and the slope (y[j + 1] - y[j]) / (x[j + 1] -
+// x[j]) of each interval, worked out once for the many scores of a fit (left empty, the score
+// divides as it goes).
 struct MeasuredTrace {
   std::vector<double> x;
   std::vector<double> y;
+  std::vector<double> slope;
 };
 
 // Checks the measured spectrum as the rule says and puts it in rising order. Throws
