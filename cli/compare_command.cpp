@@ -1,15 +1,17 @@
 #include "cli/compare_command.h"
 
 #include <cmath>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "cli/options.h"
 #include "cli/terminal_progress.h"
+#include "core/commands.h"
 #include "core/errors.h"
 #include "core/read/measured_spectrum.h"
 #include "core/read/num_text.h"
-#include "core/read/program_reader.h"
 #include "core/save/one_line.h"
 #include "core/save/save_door.h"
 #include "core/spectrum/scale_fit.h"
@@ -39,6 +41,29 @@ MeasuredTrace read_trace(const std::string& path, std::ostream& err, TerminalPro
   }
 }
 
+// The import's dialogs: the file to open is the one given, messages and notes go to err as the
+// other commands print them.
+class CompareDialogs : public Dialogs {
+ public:
+  CompareDialogs(std::string path, std::ostream& err, TerminalProgress* progress)
+      : path_(std::move(path)), err_(err), progress_(progress) {}
+  void show_message(const std::string& text) override {
+    if (progress_ != nullptr) progress_->clear();
+    err_ << text << '\n';
+  }
+  std::optional<std::string> open_file(const std::string&) override { return path_; }
+  std::optional<std::string> save_file(const std::string&) override { return std::nullopt; }
+  void show_note(const std::string& text) override {
+    if (progress_ != nullptr) progress_->clear();
+    err_ << "note: " << text << '\n';
+  }
+
+ private:
+  std::string path_;
+  std::ostream& err_;
+  TerminalProgress* progress_;
+};
+
 }  // namespace
 
 int run_compare(const Options& o, std::ostream& out, std::ostream& err,
@@ -52,22 +77,31 @@ int run_compare(const Options& o, std::ostream& out, std::ostream& err,
   std::string text = "spectrum\tpearson\tcosine\tscale\n";
   for (std::size_t k = 0; k < o.files.size(); ++k) {
     const std::string& path = o.files[k];
-    const FrequencyTable table = read_program_output(path, *o.kind, o.program, 1 << 20, progress);
+    // Imported alone as the menu's import would, with its messages and failures: the spectrum
+    // at the factor in use, and the table that a fit broadens anew.
+    Workspace ws;
+    Controls controls = o.controls;
+    CompareDialogs dialogs(path, err, progress);
+    CommandContext ctx{ws, controls, dialogs};
+    ctx.progress = progress;
+    ctx.remember_directories = false;
+    ctx.program = o.program;
+    ctx.leave_out_imaginary = o.no_imaginary;
+    ctx.how_to_leave_out_imaginary = "--no-imaginary leaves them out";
+    ctx.frequency_scale = {o.frequency_scale[k], 1.0};
+    import_command(ctx, *o.kind);
     if (progress != nullptr) progress->clear();
-    for (const std::string& note : table.notes) err << "note: " << note << '\n';
-    const FitTable fit{table.grid, table.n_freq, o.controls, '.', o.no_imaginary, 0};
     ScaleFit result;
     try {
       if (o.fit_scale) {
+        const FitTable fit{ws.StringGrid1, ws.n_freq, o.controls, ws.separator, o.no_imaginary, 0};
         result = fit_table_scale(fit, fit_low, fit_high, measured, range);
         err << "note: " << path << ": scale factor fitted in " << number(fit_low) << " to "
             << number(fit_high) << " after " << result.evaluations << " evaluations\n";
       } else {
         result.scale = o.frequency_scale[k];
-        result.score = score_with_scale(fit, result.scale, measured, range);
+        result.score = score_match(measured, ws.spectra.x_calc, ws.spectra.y_calc, range);
       }
-    } catch (const CellError& error) {
-      throw ConversionError(path + ": " + error.what());
     } catch (const ConversionError& error) {
       throw ConversionError(path + " against " + *o.exp + ": " + error.what());
     }
