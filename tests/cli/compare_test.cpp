@@ -167,7 +167,7 @@ TEST(Compare, PrintsTheScoresAndTheFittedFactor) {
     const std::string& row = fitted_rows[k];
     double p = 0, c = 0, s = 0;
     ASSERT_EQ(std::sscanf(row.c_str() + calc.size(), "\t%lf\t%lf\t%lf", &p, &c, &s), 3) << row;
-    EXPECT_NEAR(s, 0.96, 2e-4);
+    EXPECT_NEAR(s, 0.96, 2e-5);  // as in the core's fit test
     EXPECT_GT(p, 0.9999);
   }
   EXPECT_NE(fitted.err.find("evaluations"), std::string::npos) << fitted.err;

@@ -190,9 +190,10 @@ TEST(ScaleFit, FindsTheMaximumWithinSixtyEvaluations) {
 
 // A "measured" spectrum made by broadening the frequencies x 0.96 and written as JCAMP-DX, with
 // x falling as IR files have it, is fitted back to 0.96. The measured points are the samples of
-// a grid other than any the fit computes, so the fit also meets the interpolation; its error
-// moves the maximum by far less than a sample spacing (0.2 cm-1 here, 7e-5 of the highest band),
-// and the golden section stops within 1e-5: 2e-4 leaves room for both.
+// a grid other than any the fit computes, so the fit also meets the interpolation. The golden
+// section stops once its bracket is narrower than 1e-5, so the best factor it scored lies within
+// 1e-5 of the maximum; the interpolation moves the maximum itself by far less (the fits here end
+// 4e-7 from 0.96): 2e-5 allows both and still catches a search that stops a step early.
 void expect_fit_recovers(const std::string& path, ImportKind kind) {
   const FrequencyTable table = read_program_output(path, kind, std::nullopt, 1 << 20, nullptr);
   const Controls controls = broad_controls();
@@ -204,7 +205,7 @@ void expect_fit_recovers(const std::string& path, ImportKind kind) {
   const MeasuredTrace measured = measured_trace(read_measured_spectrum(jdx));
   const FitTable fit{table.grid, table.n_freq, controls, '.', false, 0};
   const ScaleFit result = fit_table_scale(fit, 0.85, 1.10, measured, std::nullopt);
-  EXPECT_NEAR(result.scale, 0.96, 2e-4);
+  EXPECT_NEAR(result.scale, 0.96, 2e-5);
   EXPECT_GT(result.score.pearson, 0.9999);
   EXPECT_LE(result.evaluations, kMaxFitEvaluations);
   // The unscaled spectrum matches worse.
