@@ -11,6 +11,7 @@
 #include <new>
 #include <optional>
 
+#include "cli/compare_command.h"
 #include "cli/export_command.h"
 #include "cli/options.h"
 #include "cli/spectrum_command.h"
@@ -25,6 +26,7 @@
 #include "core/save/atomic_file.h"
 #include "core/save/report.h"
 #include "core/save/save_door.h"
+#include "core/spectrum/frequency_scale.h"
 
 namespace vibspec {
 namespace {
@@ -96,6 +98,7 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
   }
   ctx.view_style = PlotStyle{o.axes, false};
   ctx.leave_out_imaginary = o.no_imaginary;
+  ctx.frequency_scale = o.frequency_scale;
   ctx.how_to_leave_out_imaginary = "--no-imaginary leaves them out";
   for (std::size_t k = 0; k < o.files.size(); ++k) {
     // Each import still reads its file, checks its synthesis and says its messages in turn (a bad
@@ -114,8 +117,10 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
   }
   // What the view's Redraw shows after these commands.
   auto draw_view = [&](PlotSurface& surface) {
-    draw_picture(surface, ws.spectra, ws.nspec, true, ctx.view_style,
-                 plot_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, o.controls, ws.separator));
+    PlotLabels labels =
+        plot_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, o.controls, ws.separator);
+    add_frequency_scales(labels, ws.frequency_scale);
+    draw_picture(surface, ws.spectra, ws.nspec, true, ctx.view_style, labels);
   };
   if (o.png) draw_view(*ctx.view_surface);
   // The door checks every target before anything is written, and puts the files in place only
@@ -165,6 +170,7 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   TerminalProgress* shown = progress ? &*progress : nullptr;
   try {
     if (o.command == "spectrum") return run_spectrum(o, out, err, shown);
+    if (o.command == "compare") return run_compare(o, out, err, shown);
     return o.command == "table" ? run_table(o, out, err, shown)
                                 : run_synthesis(o, out, err, shown, make_picture, synthesis);
   } catch (const AppError& error) {

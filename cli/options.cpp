@@ -3,7 +3,9 @@
 #include <charconv>
 
 #include "core/errors.h"
+#include "core/read/measured_spectrum.h"
 #include "core/read/num_text.h"
+#include "core/spectrum/frequency_scale.h"
 
 namespace vibspec {
 namespace {
@@ -36,6 +38,17 @@ const std::string& checked_width(const std::string& option, const std::string& t
                 " cm-1 (the smallest the window offers), not '" + text + "'");
   }
   return text;
+}
+
+// "LO:HI", two numbers with LO < HI, e.g. "400:1800".
+std::array<double, 2> parse_range(const std::string& option, const std::string& text) {
+  const std::size_t colon = text.find(':');
+  double lo = 0, hi = 0;
+  if (colon == std::string::npos || !parse_decimal(std::string_view(text).substr(0, colon), lo) ||
+      !parse_decimal(std::string_view(text).substr(colon + 1), hi) || !(lo < hi)) {
+    throw Usage(option + " is LO:HI, two numbers with LO below HI, not '" + text + "'");
+  }
+  return {lo, hi};
 }
 
 }  // namespace
@@ -73,6 +86,16 @@ const char* const kUsage =
     "      point in file order, x in cm-1 and y as the file gives it after its factors.\n"
     "      --absorbance converts transmittance to absorbance, -log10(T), T below 1e-6 giving 6.\n"
     "      Notes on what was converted go to standard error.\n"
+    "  vibspec-cli compare --kind ir|raman --exp FILE CALC1 [CALC2] [options] [--range LO:HI]\n"
+    "                     [--fit-scale [--fit-range LO:HI]]\n"
+    "      Scores each computed spectrum (CALC1, CALC2, each broadened alone with the options\n"
+    "      and its --scale1/--scale2 factor) against the measured spectrum FILE: the Pearson\n"
+    "      correlation and the cosine similarity over the common range (narrowed to --range, in\n"
+    "      cm-1), the measured values interpolated linearly onto the computed grid; transmittance\n"
+    "      is converted to absorbance first. Prints \"spectrum<TAB>pearson<TAB>cosine<TAB>scale\"\n"
+    "      and one line per CALC; \"nan\" where a score is undefined (a constant spectrum).\n"
+    "      --fit-scale finds the factor in --fit-range (default 0.85:1.1) that maximises the\n"
+    "      Pearson correlation and prints the scores at that factor.\n"
     "  vibspec-cli --help\n"
     "  vibspec-cli --version\n"
     "      Prints this text, or the version of vibspec.\n"
@@ -95,6 +118,9 @@ const char* const kUsage =
     "  --scaling P                   scaling percentage of the difference, 1..100000 (default 80)\n"
     "  --factor1 TEXT, --factor2 TEXT  factors of spectrum 1 and 2 (default 1.0000, -1.0000)\n"
     "  --xmin TEXT --xmax TEXT       plot range typed before Update\n"
+    "  --scale1 F, --scale2 F        frequency scale factors of spectrum 1 and 2, 0.5..2\n"
+    "                                (default 1): the frequencies are multiplied by F before\n"
+    "                                broadening; the tables keep them as read\n"
     "  --no-imaginary                leave modes with a negative frequency (imaginary modes) out\n"
     "                                of the spectra; the tables keep them\n"
     "  --quiet, -q                   no progress line (shown on standard error at a terminal\n"
@@ -107,7 +133,7 @@ Options parse_options(const std::vector<std::string>& args) {
   if (args.empty()) throw Usage("no command given");
   o.command = args[0];
   if (o.command != "table" && o.command != "report" && o.command != "plot" &&
-      o.command != "spectrum" && o.command != "export") {
+      o.command != "spectrum" && o.command != "export" && o.command != "compare") {
     throw Usage("unknown command '" + o.command + "'");
   }
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -116,7 +142,9 @@ Options parse_options(const std::vector<std::string>& args) {
       if (i + 1 >= args.size()) throw Usage(a + " needs a value");
       return args[++i];
     };
-    const bool synthesis = o.command != "table" && o.command != "spectrum";
+    const bool compare = o.command == "compare";
+    const bool synthesis = o.command == "report" || o.command == "plot" || o.command == "export";
+    const bool broadening = synthesis || compare;
     if (a == "--quiet" || a == "-q") {
       o.quiet = true;
     } else if (o.command != "spectrum" && a == "--program") {
@@ -137,22 +165,22 @@ Options parse_options(const std::vector<std::string>& args) {
       } else {
         throw Usage("--kind is ir or raman, not '" + k + "'");
       }
-    } else if (synthesis && a == "--shape") {
+    } else if (broadening && a == "--shape") {
       const std::string& s = value();
       const char selection = s == "gauss" ? '0' : s == "lorentz" ? '1' : s == "mixed" ? '2' : '\0';
       if (selection == '\0') throw Usage("--shape is gauss, lorentz or mixed, not '" + s + "'");
       o.controls.function_selection.text.assign(1, selection);
-    } else if (synthesis && a == "--gauss-sigma") {
+    } else if (broadening && a == "--gauss-sigma") {
       o.controls.broadening_factor = checked_width(a, value(), o.controls.SpinEdit1);
-    } else if (synthesis && a == "--lorentz-fwhm") {
+    } else if (broadening && a == "--lorentz-fwhm") {
       o.controls.broadening_lztn = checked_width(a, value(), o.controls.SpinEdit5);
-    } else if (synthesis && a == "--no-imaginary") {
+    } else if (broadening && a == "--no-imaginary") {
       o.no_imaginary = true;
-    } else if (synthesis && a == "--gauss-percent") {
+    } else if (broadening && a == "--gauss-percent") {
       const int p = parse_int(a, value(), 0, 100);
       o.controls.SpinEdit3.text = std::to_string(p);
       o.controls.SpinEdit4.text = std::to_string(100 - p);
-    } else if (synthesis && a == "--points") {
+    } else if (broadening && a == "--points") {
       o.controls.npoints.text = std::to_string(parse_int(a, value(), 1000, 10000000));
     } else if (synthesis && a == "--scaling") {
       o.controls.SpinEdit2.text = std::to_string(parse_int(a, value(), 1, 100000));
@@ -160,6 +188,28 @@ Options parse_options(const std::vector<std::string>& args) {
       o.controls.Edit1 = value();
     } else if (synthesis && a == "--factor2") {
       o.controls.Edit2 = value();
+    } else if (broadening && (a == "--scale1" || a == "--scale2")) {
+      const std::string& text = value();
+      const std::optional<double> factor = frequency_scale_from_text(text);
+      if (!factor) {
+        throw Usage(a + " is a frequency scale factor from " +
+                    number_to_text(kLowestFrequencyScale, '.') + " to " +
+                    number_to_text(kHighestFrequencyScale, '.') + ", not '" + text + "'");
+      }
+      o.frequency_scale[a == "--scale1" ? 0 : 1] = *factor;
+    } else if (compare && a == "--exp") {
+      o.exp = value();
+    } else if (compare && a == "--range") {
+      o.range = parse_range(a, value());
+    } else if (compare && a == "--fit-scale") {
+      o.fit_scale = true;
+    } else if (compare && a == "--fit-range") {
+      o.fit_range = parse_range(a, value());
+      if (!valid_frequency_scale((*o.fit_range)[0]) || !valid_frequency_scale((*o.fit_range)[1])) {
+        throw Usage(a + " lies within the frequency scale factors " +
+                    number_to_text(kLowestFrequencyScale, '.') + " to " +
+                    number_to_text(kHighestFrequencyScale, '.') + ", not '" + args[i] + "'");
+      }
     } else if (synthesis && a == "--xmin") {
       o.xmin = value();
     } else if (synthesis && a == "--xmax") {
@@ -195,6 +245,12 @@ Options parse_options(const std::vector<std::string>& args) {
     return o;
   }
   if (!o.kind) throw Usage("--kind ir|raman is required");
+  if (o.command == "compare") {
+    if (!o.exp) throw Usage("compare needs --exp FILE, the measured spectrum");
+    if (o.files.empty() || o.files.size() > 2) throw Usage("give CALC1 and optionally CALC2");
+    if (o.fit_range && !o.fit_scale) throw Usage("--fit-range goes with --fit-scale");
+    return o;
+  }
   const std::size_t most = o.command == "table" ? 1 : 2;
   if (o.files.empty() || o.files.size() > most) {
     throw Usage(o.command == "table" ? "table reads exactly one FILE"

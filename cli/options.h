@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -33,6 +34,12 @@ struct Options {
   bool absorbance = false;         // spectrum: transmittance converted to absorbance
   std::optional<std::string> xmin, xmax;
   Controls controls;
+  std::array<double, 2> frequency_scale = {1.0, 1.0};  // --scale1, --scale2
+  // compare: the measured spectrum, the range scored, and the fit of the scale factor.
+  std::optional<std::string> exp;
+  std::optional<std::array<double, 2>> range;
+  bool fit_scale = false;
+  std::optional<std::array<double, 2>> fit_range;
 };
 
 // Bad usage: the message says what is wrong; the caller adds the usage text and exits with 2.

@@ -17,6 +17,7 @@
 #include "core/read/program_reader.h"
 #include "core/save/report.h"
 #include "core/save/save_door.h"
+#include "core/spectrum/frequency_scale.h"
 #include "core/spectrum/spectrum_notes.h"
 #include "core/spectrum/synthesis.h"
 
@@ -25,14 +26,18 @@ namespace {
 
 constexpr const char* kTaskCompleted = "Task Completed!";
 
-// The legend and axis titles of a picture of the files in the two slots.
+// The legend and axis titles of a picture of the files in the two slots, computed with the
+// frequency scale factors scales.
 PlotLabels picture_labels(const CommandContext& ctx, const std::string& file1,
-                          const std::string& file2, std::int32_t kind) {
-  return plot_labels(file1, file2, kind, ctx.controls, ctx.ws.separator);
+                          const std::string& file2, std::int32_t kind,
+                          const std::array<double, 2>& scales) {
+  PlotLabels labels = plot_labels(file1, file2, kind, ctx.controls, ctx.ws.separator);
+  add_frequency_scales(labels, scales);
+  return labels;
 }
 
-PlotLabels picture_labels(const CommandContext& ctx) {
-  return picture_labels(ctx, ctx.ws.FileDum[1], ctx.ws.FileDum[2], ctx.ws.vib_type);
+PlotLabels picture_labels(const CommandContext& ctx, const std::array<double, 2>& scales) {
+  return picture_labels(ctx, ctx.ws.FileDum[1], ctx.ws.FileDum[2], ctx.ws.vib_type, scales);
 }
 
 // Draws the freshly computed spectra on the main window's surface and on the view's. Both
@@ -151,6 +156,8 @@ void import_command(CommandContext& ctx, ImportKind kind) {
   SynthesisInput input{table1, table2, slot, table.n_freq, SynthesisVariant::kImport, ws.separator};
   input.outcome_only = ctx.samples_replaced_later;
   input.leave_out_imaginary = ctx.leave_out_imaginary;
+  input.scale1 = ctx.frequency_scale[0];
+  input.scale2 = ctx.frequency_scale[1];
   SynthesisTexts texts;
   const std::size_t other = slot == 1 ? 2 : 1;
   const TableSource read{path, table.origin, kind, table.grid};
@@ -160,7 +167,8 @@ void import_command(CommandContext& ctx, ImportKind kind) {
   file_names[0] = path;
   file_names[static_cast<std::size_t>(slot)] = path;
   draw_both(ctx, ws.spare, slot, false,
-            picture_labels(ctx, file_names[1], file_names[2], slot == 1 ? kind : ws.vib_type));
+            picture_labels(ctx, file_names[1], file_names[2], slot == 1 ? kind : ws.vib_type,
+                           ctx.frequency_scale));
 
   // The commit only swaps, moves and assigns numbers: nothing here can throw, so a failure above
   // leaves the workspace wholly as it was.
@@ -169,6 +177,7 @@ void import_command(CommandContext& ctx, ImportKind kind) {
   std::swap(ws.spectra, ws.spare);
   (slot == 1 ? ws.StringGrid1 : ws.StringGrid2) = std::move(table.grid);
   ws.nspec = slot;
+  ws.frequency_scale = ctx.frequency_scale;
   if (slot == 1) ws.vib_type = kind;
   ws.FileDum.swap(file_names);
   ws.n_freq = table.n_freq;
@@ -214,13 +223,16 @@ void redraw(CommandContext& ctx, bool say_done) {
   SynthesisInput input{
       ws.StringGrid1, ws.StringGrid2, ws.nspec, ws.n_freq, SynthesisVariant::kRedraw, ws.separator};
   input.leave_out_imaginary = ctx.leave_out_imaginary;
+  input.scale1 = ctx.frequency_scale[0];
+  input.scale2 = ctx.frequency_scale[1];
   SynthesisTexts texts;
   const auto kind = static_cast<ImportKind>(ws.vib_type);
   synthesize_named(input, ctx, texts, {ws.FileDum[1], ws.origin[1], kind, ws.StringGrid1},
                    {ws.FileDum[2], ws.origin[2], kind, ws.StringGrid2});
   refuse_reversed_range(ws.spare, ws.separator);
-  draw_both(ctx, ws.spare, ws.nspec, true, picture_labels(ctx));
+  draw_both(ctx, ws.spare, ws.nspec, true, picture_labels(ctx, ctx.frequency_scale));
   std::swap(ws.spectra, ws.spare);
+  ws.frequency_scale = ctx.frequency_scale;
   if (auto note = sampling_note(ws.spectra, ctx.controls, ws.separator)) {
     ctx.dialogs.show_note(*note);
   }
@@ -249,7 +261,7 @@ void view_redraw_command(CommandContext& ctx) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   if (ctx.view_surface == nullptr) return;
   const PlotMap map = draw_picture(*ctx.view_surface, ctx.ws.spectra, ctx.ws.nspec, true,
-                                   ctx.view_style, picture_labels(ctx));
+                                   ctx.view_style, picture_labels(ctx, ctx.ws.frequency_scale));
   ctx.ws.gwidth = map.gwidth;
   ctx.ws.gheight = map.gheight;
 }

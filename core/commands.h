@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -34,6 +35,8 @@ struct CommandContext {
   bool leave_out_imaginary = false;
   // How the user can leave them out, said after an import that has some.
   std::string how_to_leave_out_imaginary = {};
+  // The user's frequency scale factors of spectrum 1 and 2 for the next synthesis.
+  std::array<double, 2> frequency_scale = {1.0, 1.0};
   // The program whose reader an import uses; detected from each file when absent.
   std::optional<Program> program = std::nullopt;
 };

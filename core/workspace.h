@@ -32,7 +32,9 @@ struct Workspace {
   std::array<TableOrigin, 3> origin;        // [slot] of StringGrid1 and StringGrid2
   std::array<std::string, 2> import_range;  // Xmin and Xmax as the latest import wrote them
   char separator = '.';                     // the locale's decimal separator
-  bool dirinfo_write_reported = false;      // a failing directory memory is said once per run
+  // The frequency scale factors that spectra were computed with.
+  std::array<double, 2> frequency_scale = {1.0, 1.0};
+  bool dirinfo_write_reported = false;  // a failing directory memory is said once per run
 };
 
 // Sets dirinfo0 to the current directory and reads the first line of "dirinfo" there. A missing,

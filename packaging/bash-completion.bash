@@ -19,7 +19,7 @@ _vibspec_cli() {
   COMPREPLY=()
 
   if ((COMP_CWORD == 1)); then
-    _vibspec_cli_words "table report plot export spectrum --help --version"
+    _vibspec_cli_words "table report plot export spectrum compare --help --version"
     return 0
   fi
 
@@ -29,15 +29,15 @@ _vibspec_cli() {
     --program)
       _vibspec_cli_words "gaussian orca qchem nwchem psi4 gamess molpro turbomole molden"
       return 0 ;;
-    -o | --output | --png | --svg | --csv | --jcamp | --jcamp2) _vibspec_cli_files; return 0 ;;
+    -o | --output | --png | --svg | --exp | --csv | --jcamp | --jcamp2) _vibspec_cli_files; return 0 ;;
     # A number or a size typed by hand: nothing to offer.
     --gauss-sigma | --lorentz-fwhm | --gauss-percent | --points | --scaling | --factor1 | \
-      --factor2 | --xmin | --xmax | --size) return 0 ;;
+      --factor2 | --xmin | --xmax | --size | --scale1 | --scale2 | --range | --fit-range) return 0 ;;
   esac
 
   local picture="--kind --shape --gauss-sigma --lorentz-fwhm --gauss-percent --points --scaling
     --factor1 --factor2 --xmin --xmax --png --svg --size --axes --no-imaginary --program --quiet
-    -q"
+    -q --scale1 --scale2"
   local options
   case ${COMP_WORDS[1]} in
     table) options="--kind --program --info --quiet -q" ;;
@@ -45,6 +45,9 @@ _vibspec_cli() {
     report) options="$picture -o --output" ;;
     plot) options=$picture ;;
     export) options="$picture --csv --jcamp --jcamp2" ;;
+    compare)
+      options="--kind --exp --shape --gauss-sigma --lorentz-fwhm --gauss-percent --points
+        --no-imaginary --program --scale1 --scale2 --range --fit-scale --fit-range --quiet -q" ;;
     *) return 0 ;;
   esac
   if [[ $cur == -* ]]; then

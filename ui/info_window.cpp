@@ -3,6 +3,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include "core/spectrum/frequency_scale.h"
 #include "ui/fonts.h"
 
 namespace vibspec::ui {
@@ -85,6 +86,18 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent) {
   layout->addWidget(Memo1);
 
   resize(kClientWidth, kClientHeight);
+}
+
+void TForm3::showFrequencyScales(const std::array<double, 2>& scales) {
+  QString lines;
+  for (const std::string& line : frequency_scale_lines(scales, 2, {}, {}, '.')) {
+    lines += QLatin1Char('\n') + QString::fromStdString(line);
+  }
+  if (lines == scale_lines_) return;
+  QString text = Memo1->toPlainText();
+  if (!scale_lines_.isEmpty() && text.endsWith(scale_lines_)) text.chop(scale_lines_.size());
+  scale_lines_ = lines;
+  Memo1->setPlainText(text + lines);
 }
 
 }  // namespace vibspec::ui

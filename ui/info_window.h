@@ -3,6 +3,8 @@
 #include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
 
+#include <array>
+
 class QPlainTextEdit;
 
 namespace vibspec::ui {
@@ -18,7 +20,15 @@ class TForm3 : public QWidget {
   // The 43 lines the window starts with.
   static QStringList informationLines();
 
+  // One line per frequency scale factor that is not 1, after the text; none with both at 1. The
+  // lines said before are replaced where the text still ends with them, and what the user typed
+  // stays.
+  void showFrequencyScales(const std::array<double, 2>& scales);
+
   QPlainTextEdit* Memo1;
+
+ private:
+  QString scale_lines_;  // the lines showFrequencyScales added, each after a line feed
 };
 
 }  // namespace vibspec::ui

@@ -80,6 +80,7 @@ TForm1::TForm1(Workspace& ws, Dialogs* dialogs, QWidget* parent)
     ctx.view_surface = &form2_->PaintBox1->surface();
     ctx.view_style = form2_->plotStyle();
     ctx.leave_out_imaginary = form2_->leaveOutImaginary();
+    ctx.frequency_scale = form2_->frequencyScales();
     ctx.how_to_leave_out_imaginary =
         "the resizable view's Plot menu has \"Leave out imaginary modes\"";
   };
@@ -307,6 +308,13 @@ void TForm1::showResults(const Controls& controls) {
   grid_model2_->refresh();
   PaintBox1->update();
   if (form2_) form2_->PaintBox1->update();
+}
+
+void TForm1::linkScaleFactors() {
+  if (form2_ == nullptr || form3_ == nullptr) return;
+  form3_->showFrequencyScales(form2_->frequencyScales());
+  connect(form2_, &TForm2::frequencyScalesChanged, form3_, &TForm3::showFrequencyScales,
+          Qt::UniqueConnection);
 }
 
 void TForm1::run_command(const std::function<void(CommandContext&)>& body) { runner_->run(body); }

@@ -37,8 +37,14 @@ class TForm1 : public QMainWindow {
   ~TForm1() override;
 
   // The resizable view and the information window, created after this window.
-  void setForm2(TForm2* form2) { form2_ = form2; }
-  void setForm3(TForm3* form3) { form3_ = form3; }
+  void setForm2(TForm2* form2) {
+    form2_ = form2;
+    linkScaleFactors();
+  }
+  void setForm3(TForm3* form3) {
+    form3_ = form3;
+    linkScaleFactors();
+  }
   // nullptr: a progress dialog that appears when a command runs longer than half a second.
   void setProgress(Progress* progress) { runner_->setProgress(progress); }
   // How long a command runs before that dialog appears; tests make it 0.
@@ -137,6 +143,8 @@ class TForm1 : public QMainWindow {
   Workspace& ws_;
   std::unique_ptr<Dialogs> own_dialogs_;
   Dialogs* dialogs_;
+  // Once both exist: the information window states the view's frequency scale factors.
+  void linkScaleFactors();
   TForm2* form2_ = nullptr;
   TForm3* form3_ = nullptr;
   TextGridModel* grid_model1_;

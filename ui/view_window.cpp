@@ -11,11 +11,13 @@
 #include "core/errors.h"
 #include "core/picture/readout.h"
 #include "core/save/atomic_file.h"
+#include "core/spectrum/frequency_scale.h"
 #include "render/png_file.h"
 #include "render/svg_file.h"
 #include "ui/command_runner.h"
 #include "ui/fonts.h"
 #include "ui/plot_view.h"
+#include "ui/scale_dialog.h"
 
 namespace vibspec::ui {
 namespace {
@@ -27,6 +29,7 @@ constexpr int kClientHeight = 585;
 const char* const kAxesKey = "view/axes";
 const char* const kHighToLowKey = "view/high_to_low";
 const char* const kLeaveOutImaginaryKey = "spectrum/leave_out_imaginary";
+const char* const kScaleKeys[2] = {"spectrum/scale1", "spectrum/scale2"};
 
 }  // namespace
 
@@ -75,6 +78,14 @@ TForm2::TForm2(CommandRunner& commands, QWidget* parent)
   connect(LeaveOutImaginary1, &QAction::toggled, this,
           [](bool on) { QSettings().setValue(QLatin1String(kLeaveOutImaginaryKey), on); });
 
+  ScaleFactors1 = Plot1->addAction(QStringLiteral("Scale factors\u2026"));
+  ScaleFactors1->setObjectName(QStringLiteral("ScaleFactors1"));
+  for (std::size_t k = 0; k < 2; ++k) {
+    const double factor = settings.value(QLatin1String(kScaleKeys[k]), 1.0).toDouble();
+    scales_[k] = valid_frequency_scale(factor) ? factor : 1.0;
+  }
+  connect(ScaleFactors1, &QAction::triggered, this, &TForm2::ScaleFactors1Click);
+
   Picture1 = MainMenu1->addMenu(QStringLiteral("Picture"));
   Picture1->setObjectName(QStringLiteral("Picture1"));
   SavePng1 = Picture1->addAction(QStringLiteral("Save PNG\u2026"));
@@ -86,7 +97,8 @@ TForm2::TForm2(CommandRunner& commands, QWidget* parent)
   connect(SavePng1, &QAction::triggered, this, &TForm2::SavePng1Click);
   connect(SaveSvg1, &QAction::triggered, this, &TForm2::SaveSvg1Click);
   connect(Copy1, &QAction::triggered, this, &TForm2::Copy1Click);
-  for (QAction* action : {Axes1, HighToLow1, LeaveOutImaginary1, SavePng1, SaveSvg1, Copy1}) {
+  for (QAction* action :
+       {Axes1, HighToLow1, LeaveOutImaginary1, ScaleFactors1, SavePng1, SaveSvg1, Copy1}) {
     action->setMenuRole(QAction::NoRole);
   }
 
@@ -114,6 +126,24 @@ PlotStyle TForm2::plotStyle() const {
 bool TForm2::leaveOutImaginary() const { return LeaveOutImaginary1->isChecked(); }
 
 void TForm2::showNote(const QString& text) { StatusBar1->showMessage(text); }
+
+void TForm2::ScaleFactors1Click() {
+  ScaleDialog dialog(scales_, this);
+  if (dialog.exec() != QDialog::Accepted || dialog.scales() == scales_) return;
+  scales_ = dialog.scales();
+  QSettings settings;
+  for (std::size_t k = 0; k < 2; ++k) {
+    settings.setValue(QLatin1String(kScaleKeys[k]), scales_[k]);
+  }
+  emit frequencyScalesChanged(scales_);
+  // The bands move at once over the range shown, without "Task Completed!".
+  if (commands_.workspace().nspec > 0) {
+    commands_.run([](CommandContext& ctx) {
+      const std::string xmin = ctx.controls.Xmin, xmax = ctx.controls.Xmax;
+      zoom_command(ctx, xmin, xmax);
+    });
+  }
+}
 
 void TForm2::styleChanged() {
   HighToLow1->setEnabled(Axes1->isChecked());

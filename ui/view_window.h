@@ -2,6 +2,7 @@
 
 #include <QtWidgets/QMainWindow>
 
+#include <array>
 #include <string>
 
 #include "core/picture/axes.h"
@@ -38,6 +39,8 @@ class TForm2 : public QMainWindow {
   PlotStyle plotStyle() const;
   // The "Leave out imaginary modes" item: the spectra of the next import or Update.
   bool leaveOutImaginary() const;
+  // The frequency scale factors of spectrum 1 and 2 that "Scale factors…" set (remembered).
+  std::array<double, 2> frequencyScales() const { return scales_; }
   // Shows a command's note in the status bar until the mouse reads out a sample.
   void showNote(const QString& text);
 
@@ -45,6 +48,8 @@ class TForm2 : public QMainWindow {
   void SavePng1Click();
   void SaveSvg1Click();
   void Copy1Click();
+  // "Scale factors…": the dialog, then the plot redrawn with the factors taken.
+  void ScaleFactors1Click();
 
   // The picture as PNG, and the same drawing as SVG, into a file the save door opened.
   void writePng(AtomicFile& file) const;
@@ -57,6 +62,7 @@ class TForm2 : public QMainWindow {
   QAction* Axes1;
   QAction* HighToLow1;
   QAction* LeaveOutImaginary1;
+  QAction* ScaleFactors1;
   QMenu* Picture1;
   QAction* SavePng1;
   QAction* SaveSvg1;
@@ -76,6 +82,11 @@ class TForm2 : public QMainWindow {
   void savePicture(void (TForm2::*write)(AtomicFile&) const);
 
   CommandRunner& commands_;
+  std::array<double, 2> scales_ = {1.0, 1.0};
+
+ signals:
+  // The factors changed in the dialog.
+  void frequencyScalesChanged(const std::array<double, 2>& scales);
 };
 
 }  // namespace vibspec::ui

@@ -13,6 +13,7 @@
 #include "core/save/atomic_file.h"
 #include "core/save/one_line.h"
 #include "core/save/save_door.h"
+#include "core/spectrum/frequency_scale.h"
 #include "core/text_grid.h"
 
 namespace vibspec {
@@ -70,7 +71,10 @@ void write_report_to(AtomicFile& file, const Workspace& ws, const Controls& cont
   const double sf2 = scaling_factor("Edit2", controls.Edit2, controls.SpinEdit2, separator);
 
   std::string text;
-  write_line(file, "Calculated using the following two Gaussian log files.");
+  // Scaled frequencies are said at the end of the first line, so that the file lines, the column
+  // heads and the samples stay on the lines where a reader of an unscaled report finds them.
+  write_line(file, "Calculated using the following two Gaussian log files." +
+                       report_scale_text(ws.frequency_scale, ws.nspec, separator));
   // A file name may hold any byte but '/' and NUL; CR, LF and TAB would break the report's lines
   // and fields, so they are written as spaces.
   text = "First  File: " + one_line(ws.FileDum[1]) + "   Scaling Factor (sf1) = ";

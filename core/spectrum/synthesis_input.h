@@ -29,6 +29,11 @@ struct SynthesisInput {
   // Modes with a negative frequency (imaginary modes) add no band, and the data range starts
   // at the first mode that is not imaginary. The tables keep them.
   bool leave_out_imaginary = false;
+  // Frequency scale factors of table 1 and table 2 (e.g. 0.9614 for a method's known error):
+  // every frequency is multiplied by its table's factor as it is converted, so the bands and the
+  // data range follow the scaled frequencies. The tables keep the frequencies as read.
+  double scale1 = 1.0;
+  double scale2 = 1.0;
 };
 
 // New texts of Xmin and Xmax, written by the import variant only.

@@ -40,6 +40,15 @@ double cell_number(const TextGrid& grid, int table, int col, int row, char separ
   }
 }
 
+// A frequency cell times its table's scale factor; a factor of 1 gives the number as read.
+double frequency(const TextGrid& grid, int table, int row, char separator, double scale) {
+  const double read = cell_number(grid, table, 1, row, separator);
+  return scale == 1.0 ? read
+                      : stored(static_cast<long double>(read) * scale,
+                               "Floating point overflow: a scaled frequency exceeds the range of "
+                               "double");
+}
+
 // The first row whose frequency is not negative, for a data range without the imaginary modes;
 // a cell that is no number ends the search there, so that its error is raised as usual. A table
 // of imaginary modes only keeps its first row.
@@ -71,13 +80,13 @@ SummationPlan plan_synthesis(const SynthesisInput& in, const Controls& controls)
 
   // Data range: the first and the last mode row of each table, widened by a tenth at both ends.
   const int first1 = in.leave_out_imaginary ? first_real_mode(table1, sep) : 1;
-  double dxmin = cell_number(table1, 1, 1, first1, sep);
-  double dxmax = cell_number(table1, 1, 1, table1.row_count() - 1, sep);
+  double dxmin = frequency(table1, 1, first1, sep, in.scale1);
+  double dxmax = frequency(table1, 1, table1.row_count() - 1, sep, in.scale1);
   if (two) {
     const int first2 = in.leave_out_imaginary ? first_real_mode(table2, sep) : 1;
-    const double first = cell_number(table2, 2, 1, first2, sep);
+    const double first = frequency(table2, 2, first2, sep, in.scale2);
     if (first < dxmin) dxmin = first;
-    const double last = cell_number(table2, 2, 1, table2.row_count() - 1, sep);
+    const double last = frequency(table2, 2, table2.row_count() - 1, sep, in.scale2);
     if (last > dxmax) dxmax = last;
   }
   double delta = stored(static_cast<long double>(dxmax) - dxmin, kRangeOverflow);
@@ -145,7 +154,7 @@ SummationPlan plan_synthesis(const SynthesisInput& in, const Controls& controls)
       Band band;
       band.row = r;
       try {
-        band.pkpos = cell_number(grid, table, 1, r, sep);
+        band.pkpos = frequency(grid, table, r, sep, table == 1 ? in.scale1 : in.scale2);
         band.inten = cell_number(grid, table, 5, r, sep);
       } catch (const ConversionError&) {
         if (!careful) throw;

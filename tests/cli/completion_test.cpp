@@ -61,7 +61,7 @@ TEST(BashCompletion, OffersCommandsValuesAndFiles) {
     std::vector<std::string> words;
     std::vector<std::string> offered;
   } cases[] = {
-      {{""}, {"--help", "--version", "export", "plot", "report", "spectrum", "table"}},
+      {{""}, {"--help", "--version", "compare", "export", "plot", "report", "spectrum", "table"}},
       {{"re"}, {"report"}},
       {{"table", "--"}, {"--info", "--kind", "--program", "--quiet"}},
       {{"report", "a.out", "--program", "q"}, {"qchem"}},
@@ -122,7 +122,7 @@ TEST(BashCompletion, OffersEveryOptionTheParserTakesAndNoOther) {
   }
   ASSERT_TRUE(named.contains("--kind") && named.contains("--axes")) << usage;
   TempDir dir;
-  for (const char* command : {"table", "report", "plot", "export", "spectrum"}) {
+  for (const char* command : {"table", "report", "plot", "export", "spectrum", "compare"}) {
     SCOPED_TRACE(command);
     const std::vector<std::string> offered = complete({"vibspec-cli", command, "-"}, dir.path());
     std::set<std::string> candidates(named);

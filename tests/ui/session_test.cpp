@@ -10,9 +10,11 @@
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStatusBar>
@@ -20,12 +22,14 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "tests/fakes/test_data.h"
 #include "tests/ui/windows_fixture.h"
 #include "ui/plot_view.h"
+#include "ui/scale_dialog.h"
 #include "ui/spin_edit.h"
 
 using vibspec::testing::countPixels;
@@ -46,6 +50,7 @@ class SessionTest : public QObject {
   void savedReportOfRealOutputsIsAsLongAsTheReference();
   void importNotesReachTheViewAndTheImaginaryChoiceIsRemembered();
   void importsOfOtherProgramsSayWhatWasRead();
+  void scaleFactorsRedrawAreRememberedAndShownInTheInformation();
 };
 
 namespace {
@@ -500,4 +505,46 @@ void SessionTest::importsOfOtherProgramsSayWhatWasRead() {
 }
 
 QTEST_MAIN(SessionTest)
+// Answers the scale dialog that the next event loop opens: the factors typed, then OK.
+void answerScaleDialog(Windows& w, double scale1, double scale2) {
+  QTimer::singleShot(0, w.form2.get(), [&w, scale1, scale2] {
+    auto* dialog = w.form2->findChild<vibspec::ui::ScaleDialog*>();
+    QVERIFY(dialog != nullptr);
+    dialog->Scale1->setValue(scale1);
+    dialog->Scale2->setValue(scale2);
+    dialog->accept();
+  });
+  w.form2->ScaleFactors1->trigger();
+}
+
+void SessionTest::scaleFactorsRedrawAreRememberedAndShownInTheInformation() {
+  const QString information = vibspec::ui::TForm3::informationLines().join(QLatin1Char('\n'));
+  {
+    Windows w;
+    importIr(w, fixtureFile("acetylene_ir.out"));
+    const QStringList table = shownTable(w.form1.StringGrid1);
+    const double dxmax = w.ws.spectra.dxmax;
+    QCOMPARE(w.form3->Memo1->toPlainText(), information);
+    answerScaleDialog(w, 0.95, 1.0);
+    // Redrawn at once without a message; the table keeps the frequencies as read.
+    QCOMPARE(messages(w), QStringList{kDone});
+    QCOMPARE(w.ws.frequency_scale[0], 0.95);
+    QVERIFY(std::fabs(w.ws.spectra.dxmax - 0.95 * dxmax) < 1e-9 * dxmax);
+    QCOMPARE(shownTable(w.form1.StringGrid1), table);
+    QCOMPARE(w.form3->Memo1->toPlainText(),
+             information +
+                 QStringLiteral("\nSpectrum 1: frequencies multiplied by 0.95 before broadening"));
+  }
+  // The next start keeps the factors; 1 again takes the line away.
+  Windows w;
+  QCOMPARE(w.form2->frequencyScales()[0], 1.0);  // each fixture starts afresh
+  answerScaleDialog(w, 0.97, 1.02);
+  const auto form2 = std::make_unique<vibspec::ui::TForm2>(w.form1.commands());
+  QCOMPARE(form2->frequencyScales()[0], 0.97);
+  QCOMPARE(form2->frequencyScales()[1], 1.02);
+  QCOMPARE(w.form3->Memo1->toPlainText().count(QStringLiteral("frequencies multiplied")), 2);
+  answerScaleDialog(w, 1.0, 1.0);
+  QCOMPARE(w.form3->Memo1->toPlainText(), information);
+}
+
 #include "session_test.moc"

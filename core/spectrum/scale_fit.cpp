@@ -1,0 +1,118 @@
+#include "core/spectrum/scale_fit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/errors.h"
+#include "core/spectrum/spectra.h"
+#include "core/spectrum/synthesis.h"
+#include "core/spectrum/synthesis_plan.h"
+
+namespace vibspec {
+namespace {
+
+// An undefined Pearson correlation (a constant spectrum) loses against every defined one.
+double ranked(const MatchScore& score) {
+  return std::isnan(score.pearson) ? -std::numeric_limits<double>::infinity() : score.pearson;
+}
+
+SynthesisInput fit_input(const FitTable& fit, const TextGrid& empty, double scale) {
+  SynthesisInput in{fit.table, empty, 1, fit.n_freq, SynthesisVariant::kImport, fit.separator};
+  in.threads = fit.threads;
+  in.leave_out_imaginary = fit.leave_out_imaginary;
+  in.scale1 = scale;
+  return in;
+}
+
+}  // namespace
+
+ScaleFit fit_scale(double lo, double hi, const std::function<MatchScore(double)>& evaluate) {
+  ScaleFit best;
+  double best_rank = -std::numeric_limits<double>::infinity();
+  bool any = false;
+  auto score_at = [&](double f) {
+    const MatchScore score = evaluate(f);
+    ++best.evaluations;
+    const double rank = ranked(score);
+    if (!any || rank > best_rank) {
+      any = true;
+      best_rank = rank;
+      best.scale = f;
+      best.score = score;
+    }
+    return rank;
+  };
+
+  // Coarse scan, both ends included; i * step is computed from i so the last factor is hi.
+  const double step = (hi - lo) / (kCoarseFactors - 1);
+  for (int i = 0; i < kCoarseFactors; ++i) {
+    score_at(i + 1 == kCoarseFactors ? hi : lo + i * step);
+  }
+  if (std::isinf(best_rank)) {
+    throw ConversionError(
+        "the Pearson correlation is undefined at every factor tried: one spectrum is constant "
+        "over the range");
+  }
+
+  // Golden-section refinement in the scan intervals on either side of the best factor.
+  constexpr double kInverseGolden = 0.6180339887498949;  // (sqrt(5) - 1) / 2
+  double a = std::max(lo, best.scale - step);
+  double b = std::min(hi, best.scale + step);
+  double c = b - kInverseGolden * (b - a);
+  double d = a + kInverseGolden * (b - a);
+  if (b - a <= kFitTolerance || best.evaluations + 2 > kMaxFitEvaluations) return best;
+  double fc = score_at(c);
+  double fd = score_at(d);
+  while (b - a > kFitTolerance && best.evaluations < kMaxFitEvaluations) {
+    if (fc > fd) {
+      b = d;
+      d = c;
+      fd = fc;
+      c = b - kInverseGolden * (b - a);
+      fc = score_at(c);
+    } else {
+      a = c;
+      c = d;
+      fc = fd;
+      d = a + kInverseGolden * (b - a);
+      fd = score_at(d);
+    }
+  }
+  return best;
+}
+
+MatchScore score_with_scale(const FitTable& fit, double scale, const MeasuredTrace& measured,
+                            const std::optional<WavenumberRange>& range) {
+  const TextGrid empty;
+  Spectra spectra;
+  SynthesisTexts texts;
+  synthesize(fit_input(fit, empty, scale), fit.controls, spectra, texts, nullptr);
+  return score_match(measured, spectra.x_calc, spectra.y_calc, range);
+}
+
+ScaleFit fit_table_scale(const FitTable& fit, double lo, double hi, const MeasuredTrace& measured,
+                         const std::optional<WavenumberRange>& range) {
+  const TextGrid empty;
+  // The grids' ends at both ends of the factor range, from the plans alone (no samples).
+  double covered_lo = -std::numeric_limits<double>::infinity();
+  double covered_hi = std::numeric_limits<double>::infinity();
+  for (double f : {lo, hi}) {
+    const SummationPlan plan = plan_synthesis(fit_input(fit, empty, f), fit.controls);
+    const double first = plan.grid.at(0);
+    const double last = plan.grid.at(static_cast<std::int64_t>(plan.samples) - 1);
+    covered_lo = std::max(covered_lo, std::min(first, last));
+    covered_hi = std::min(covered_hi, std::max(first, last));
+  }
+  const WavenumberRange fixed = common_range(measured, covered_lo, covered_hi, range);
+
+  // One set of buffers for every evaluation.
+  Spectra spectra;
+  SynthesisTexts texts;
+  return fit_scale(lo, hi, [&](double f) {
+    synthesize(fit_input(fit, empty, f), fit.controls, spectra, texts, nullptr);
+    return score_in_range(measured, spectra.x_calc, spectra.y_calc, fixed);
+  });
+}
+
+}  // namespace vibspec
