@@ -87,6 +87,7 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
   }
   ctx.view_style = PlotStyle{o.axes, false};
   ctx.leave_out_imaginary = o.no_imaginary;
+  ctx.raman_intensity = o.raman_intensity;
   ctx.how_to_leave_out_imaginary = "--no-imaginary leaves them out";
   for (std::size_t k = 0; k < o.files.size(); ++k) {
     // Each import still reads its file, checks its synthesis and says its messages in turn (a bad
@@ -106,7 +107,8 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
   // What the view's Redraw shows after these commands.
   auto draw_view = [&](PlotSurface& surface) {
     draw_picture(surface, ws.spectra, ws.nspec, true, ctx.view_style,
-                 plot_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, o.controls, ws.separator));
+                 picture_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, o.controls, ws.separator,
+                                o.raman_intensity));
   };
   if (o.png) draw_view(*ctx.view_surface);
   // The door checks every target before anything is written, and puts the files in place only

@@ -28,7 +28,7 @@ constexpr const char* kTaskCompleted = "Task Completed!";
 // The legend and axis titles of a picture of the files in the two slots.
 PlotLabels picture_labels(const CommandContext& ctx, const std::string& file1,
                           const std::string& file2, std::int32_t kind) {
-  return plot_labels(file1, file2, kind, ctx.controls, ctx.ws.separator);
+  return picture_labels(file1, file2, kind, ctx.controls, ctx.ws.separator, ctx.raman_intensity);
 }
 
 PlotLabels picture_labels(const CommandContext& ctx) {
@@ -135,6 +135,14 @@ void refuse_reversed_range(const Spectra& s, char separator) {
 
 }  // namespace
 
+PlotLabels picture_labels(const std::string& file1, const std::string& file2, std::int32_t kind,
+                          const Controls& controls, char separator,
+                          const std::optional<RamanLaser>& raman_intensity) {
+  PlotLabels labels = plot_labels(file1, file2, kind, controls, separator);
+  if (kind == kRaman && raman_intensity) labels.y_title = raman_intensity_title(*raman_intensity);
+  return labels;
+}
+
 void import_command(CommandContext& ctx, ImportKind kind) {
   Workspace& ws = ctx.ws;
   if (!admission_check(ws, kind, ctx.dialogs)) return;
@@ -151,6 +159,7 @@ void import_command(CommandContext& ctx, ImportKind kind) {
   SynthesisInput input{table1, table2, slot, table.n_freq, SynthesisVariant::kImport, ws.separator};
   input.outcome_only = ctx.samples_replaced_later;
   input.leave_out_imaginary = ctx.leave_out_imaginary;
+  if (kind == kRaman) input.raman_intensity = ctx.raman_intensity;
   SynthesisTexts texts;
   const std::size_t other = slot == 1 ? 2 : 1;
   const TableSource read{path, table.origin, kind, table.grid};
@@ -214,8 +223,9 @@ void redraw(CommandContext& ctx, bool say_done) {
   SynthesisInput input{
       ws.StringGrid1, ws.StringGrid2, ws.nspec, ws.n_freq, SynthesisVariant::kRedraw, ws.separator};
   input.leave_out_imaginary = ctx.leave_out_imaginary;
-  SynthesisTexts texts;
   const auto kind = static_cast<ImportKind>(ws.vib_type);
+  if (kind == kRaman) input.raman_intensity = ctx.raman_intensity;
+  SynthesisTexts texts;
   synthesize_named(input, ctx, texts, {ws.FileDum[1], ws.origin[1], kind, ws.StringGrid1},
                    {ws.FileDum[2], ws.origin[2], kind, ws.StringGrid2});
   refuse_reversed_range(ws.spare, ws.separator);

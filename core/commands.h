@@ -7,6 +7,7 @@
 #include "core/picture/axes.h"
 #include "core/ports.h"
 #include "core/read/program_detect.h"
+#include "core/spectrum/raman_intensity.h"
 #include "core/workspace.h"
 
 namespace vibspec {
@@ -34,9 +35,18 @@ struct CommandContext {
   bool leave_out_imaginary = false;
   // How the user can leave them out, said after an import that has some.
   std::string how_to_leave_out_imaginary = {};
+  // Raman spectra drawn as intensities for this laser instead of as the activities read; IR
+  // spectra ignore it.
+  std::optional<RamanLaser> raman_intensity = std::nullopt;
   // The program whose reader an import uses; detected from each file when absent.
   std::optional<Program> program = std::nullopt;
 };
+
+// The words of a picture of the files in the two slots (plot_labels), the y title naming Raman
+// intensities when they are drawn.
+PlotLabels picture_labels(const std::string& file1, const std::string& file2, std::int32_t kind,
+                          const Controls& controls, char separator,
+                          const std::optional<RamanLaser>& raman_intensity);
 
 // "Open Gaussian IR (Freq=Default)" and "Open Gaussian Raman (Freq=Raman)": admission check,
 // open dialog, read, synthesis, drawing on both surfaces, "Task Completed!". A failure after the

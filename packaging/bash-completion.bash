@@ -32,12 +32,12 @@ _vibspec_cli() {
     -o | --output | --png | --svg) _vibspec_cli_files; return 0 ;;
     # A number or a size typed by hand: nothing to offer.
     --gauss-sigma | --lorentz-fwhm | --gauss-percent | --points | --scaling | --factor1 | \
-      --factor2 | --xmin | --xmax | --size) return 0 ;;
+      --factor2 | --xmin | --xmax | --size | --raman-intensity) return 0 ;;
   esac
 
   local picture="--kind --shape --gauss-sigma --lorentz-fwhm --gauss-percent --points --scaling
     --factor1 --factor2 --xmin --xmax --png --svg --size --axes --no-imaginary --program --quiet
-    -q"
+    -q --raman-intensity"
   local options
   case ${COMP_WORDS[1]} in
     table) options="--kind --program --info --quiet -q" ;;

@@ -87,4 +87,14 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent) {
   resize(kClientWidth, kClientHeight);
 }
 
+void TForm3::showRamanIntensity(const QString& line) {
+  if (line == raman_line_) return;
+  QString text = Memo1->toPlainText();
+  const QString added = QLatin1Char('\n') + raman_line_;
+  if (!raman_line_.isEmpty() && text.endsWith(added)) text.chop(added.size());
+  if (!line.isEmpty()) text += QLatin1Char('\n') + line;
+  raman_line_ = line;
+  Memo1->setPlainText(text);
+}
+
 }  // namespace vibspec::ui

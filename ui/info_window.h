@@ -18,7 +18,14 @@ class TForm3 : public QWidget {
   // The 43 lines the window starts with.
   static QStringList informationLines();
 
+  // Adds a line at the end of the text, replacing the one added before; an empty line removes
+  // it. What the user typed elsewhere stays.
+  void showRamanIntensity(const QString& line);
+
   QPlainTextEdit* Memo1;
+
+ private:
+  QString raman_line_;
 };
 
 }  // namespace vibspec::ui

@@ -3,6 +3,7 @@
 #include <QtCore/QSettings>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QStatusBar>
@@ -16,6 +17,7 @@
 #include "ui/command_runner.h"
 #include "ui/fonts.h"
 #include "ui/plot_view.h"
+#include "ui/raman_dialog.h"
 
 namespace vibspec::ui {
 namespace {
@@ -74,6 +76,13 @@ TForm2::TForm2(CommandRunner& commands, QWidget* parent)
       settings.value(QLatin1String(kLeaveOutImaginaryKey), false).toBool());
   connect(LeaveOutImaginary1, &QAction::toggled, this,
           [](bool on) { QSettings().setValue(QLatin1String(kLeaveOutImaginaryKey), on); });
+  RamanIntensities1 = Plot1->addAction(QStringLiteral("Raman intensities\u2026"));
+  RamanIntensities1->setObjectName(QStringLiteral("RamanIntensities1"));
+  RamanIntensities1->setToolTip(
+      QStringLiteral("Raman spectra as the activities the output prints, or as the intensities "
+                     "of a measurement with a given laser and temperature"));
+  raman_intensity_ = rememberedRamanChoice();
+  connect(RamanIntensities1, &QAction::triggered, this, &TForm2::RamanIntensities1Click);
 
   Picture1 = MainMenu1->addMenu(QStringLiteral("Picture"));
   Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -86,7 +95,8 @@ TForm2::TForm2(CommandRunner& commands, QWidget* parent)
   connect(SavePng1, &QAction::triggered, this, &TForm2::SavePng1Click);
   connect(SaveSvg1, &QAction::triggered, this, &TForm2::SaveSvg1Click);
   connect(Copy1, &QAction::triggered, this, &TForm2::Copy1Click);
-  for (QAction* action : {Axes1, HighToLow1, LeaveOutImaginary1, SavePng1, SaveSvg1, Copy1}) {
+  for (QAction* action :
+       {Axes1, HighToLow1, LeaveOutImaginary1, RamanIntensities1, SavePng1, SaveSvg1, Copy1}) {
     action->setMenuRole(QAction::NoRole);
   }
 
@@ -114,6 +124,30 @@ PlotStyle TForm2::plotStyle() const {
 bool TForm2::leaveOutImaginary() const { return LeaveOutImaginary1->isChecked(); }
 
 void TForm2::showNote(const QString& text) { StatusBar1->showMessage(text); }
+
+void TForm2::RamanIntensities1Click() {
+  RamanDialog dialog(raman_intensity_, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  rememberRamanChoice(dialog.choice(),
+                      RamanLaser{dialog.LaserNm1->value(), dialog.Temperature1->value()});
+  applyRamanIntensity(dialog.choice());
+}
+
+void TForm2::applyRamanIntensity(const std::optional<RamanLaser>& choice) {
+  rememberRamanChoice(choice, choice.value_or(rememberedRamanLaser()));
+  const bool changed = choice != raman_intensity_;
+  raman_intensity_ = choice;
+  emit ramanIntensityChanged(choice ? ramanInfoLine(*choice) : QString());
+  // Shown Raman spectra are recomputed over the typed range, without a message: the user sees
+  // the new plot at once. IR spectra do not use the choice.
+  const Workspace& ws = commands_.workspace();
+  if (!changed || ws.nspec == 0 || ws.vib_type != kRaman) return;
+  commands_.run([](CommandContext& ctx) {
+    const std::string xmin = ctx.controls.Xmin;
+    const std::string xmax = ctx.controls.Xmax;
+    zoom_command(ctx, xmin, xmax);
+  });
+}
 
 void TForm2::styleChanged() {
   HighToLow1->setEnabled(Axes1->isChecked());
@@ -158,7 +192,8 @@ void TForm2::drawStored(PlotSurface& surface) const {
   const Controls controls = commands_.controls();
   try {
     draw_picture(surface, ws.spectra, ws.nspec, true, plotStyle(),
-                 plot_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, controls, ws.separator));
+                 picture_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, controls, ws.separator,
+                                raman_intensity_));
   } catch (const FloatError&) {
     // An empty plot range: the view shows no trace either.
     clear_plot(surface, ws.spectra);

@@ -2,9 +2,11 @@
 
 #include <QtWidgets/QMainWindow>
 
+#include <optional>
 #include <string>
 
 #include "core/picture/axes.h"
+#include "core/spectrum/raman_intensity.h"
 
 class QAction;
 class QMenu;
@@ -38,6 +40,10 @@ class TForm2 : public QMainWindow {
   PlotStyle plotStyle() const;
   // The "Leave out imaginary modes" item: the spectra of the next import or Update.
   bool leaveOutImaginary() const;
+  // The "Raman intensities…" choice: a laser when Raman spectra are drawn as intensities.
+  std::optional<RamanLaser> ramanIntensity() const { return raman_intensity_; }
+  // Takes a new choice: remembers it, says so, and recomputes shown Raman spectra.
+  void applyRamanIntensity(const std::optional<RamanLaser>& choice);
   // Shows a command's note in the status bar until the mouse reads out a sample.
   void showNote(const QString& text);
 
@@ -45,6 +51,7 @@ class TForm2 : public QMainWindow {
   void SavePng1Click();
   void SaveSvg1Click();
   void Copy1Click();
+  void RamanIntensities1Click();
 
   // The picture as PNG, and the same drawing as SVG, into a file the save door opened.
   void writePng(AtomicFile& file) const;
@@ -57,6 +64,7 @@ class TForm2 : public QMainWindow {
   QAction* Axes1;
   QAction* HighToLow1;
   QAction* LeaveOutImaginary1;
+  QAction* RamanIntensities1;
   QMenu* Picture1;
   QAction* SavePng1;
   QAction* SaveSvg1;
@@ -76,6 +84,11 @@ class TForm2 : public QMainWindow {
   void savePicture(void (TForm2::*write)(AtomicFile&) const);
 
   CommandRunner& commands_;
+  std::optional<RamanLaser> raman_intensity_;
+
+ signals:
+  // The line the information window shows for the choice; empty for activities.
+  void ramanIntensityChanged(const QString& line);
 };
 
 }  // namespace vibspec::ui

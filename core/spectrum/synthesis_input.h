@@ -4,8 +4,10 @@
 // it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "core/spectrum/raman_intensity.h"
 #include "core/text_grid.h"
 
 namespace vibspec {
@@ -29,6 +31,9 @@ struct SynthesisInput {
   // Modes with a negative frequency (imaginary modes) add no band, and the data range starts
   // at the first mode that is not imaginary. The tables keep them.
   bool leave_out_imaginary = false;
+  // Set for Raman spectra drawn as intensities: each activity is converted for this laser before
+  // it is broadened. The tables keep the activities.
+  std::optional<RamanLaser> raman_intensity = std::nullopt;
 };
 
 // New texts of Xmin and Xmax, written by the import variant only.
