@@ -139,7 +139,13 @@ PlotLabels picture_labels(const std::string& file1, const std::string& file2, st
                           const Controls& controls, char separator,
                           const std::optional<RamanLaser>& raman_intensity) {
   PlotLabels labels = plot_labels(file1, file2, kind, controls, separator);
-  if (kind == kRaman && raman_intensity) labels.y_title = raman_intensity_title(*raman_intensity);
+  if (kind == kRaman && raman_intensity) {
+    labels.y_title = raman_intensity_title(*raman_intensity);
+    // Beside a measured spectrum or a picture drawn with activities, each entry says what it is.
+    for (std::string* name : {&labels.name1, &labels.name2}) {
+      if (!name->empty()) *name += " (intensity)";
+    }
+  }
   return labels;
 }
 

@@ -42,8 +42,8 @@ struct CommandContext {
   std::optional<Program> program = std::nullopt;
 };
 
-// The words of a picture of the files in the two slots (plot_labels), the y title naming Raman
-// intensities when they are drawn.
+// The words of a picture of the files in the two slots (plot_labels); when Raman intensities are
+// drawn, the y title names the laser and temperature and each legend entry says "(intensity)".
 PlotLabels picture_labels(const std::string& file1, const std::string& file2, std::int32_t kind,
                           const Controls& controls, char separator,
                           const std::optional<RamanLaser>& raman_intensity);

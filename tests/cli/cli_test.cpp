@@ -398,7 +398,9 @@ TEST(BatchReport, RamanIntensityChangesTheSamplesAndNamesTheLaser) {
   EXPECT_GT(differing, 20000 / 2);
   const std::string title = "Raman intensity (broadened, scaled; 785 nm, 77 K)";
   EXPECT_NE(testing::read_file(dir.file("i.svg")).find(title), std::string::npos);
-  EXPECT_EQ(testing::read_file(dir.file("a.svg")).find("Raman intensity"), std::string::npos);
+  EXPECT_NE(testing::read_file(dir.file("i.svg")).find("co2_raman.out (intensity)"),
+            std::string::npos);
+  EXPECT_EQ(testing::read_file(dir.file("a.svg")).find("intensity"), std::string::npos);
   EXPECT_NE(testing::read_file(dir.file("a.svg")).find("Raman activity"), std::string::npos);
 
   struct Case {
