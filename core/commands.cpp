@@ -207,7 +207,9 @@ void import_command(CommandContext& ctx, ImportKind kind) {
     ctx.dialogs.show_note(file_name(path) + ": " + said);
   }
   const TextGrid& read_table = slot == 1 ? ws.StringGrid1 : ws.StringGrid2;
-  if (auto note = imaginary_modes_note(path, read_table, ctx.leave_out_imaginary,
+  // Raman intensities give an imaginary mode no band: it is left out as well.
+  const bool no_imaginary_band = ctx.leave_out_imaginary || (kind == kRaman && ctx.raman_intensity);
+  if (auto note = imaginary_modes_note(path, read_table, no_imaginary_band,
                                        ctx.how_to_leave_out_imaginary, ws.separator)) {
     ctx.dialogs.show_note(*note);
   }

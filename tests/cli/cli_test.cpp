@@ -403,6 +403,18 @@ TEST(BatchReport, RamanIntensityChangesTheSamplesAndNamesTheLaser) {
   EXPECT_EQ(testing::read_file(dir.file("a.svg")).find("intensity"), std::string::npos);
   EXPECT_NE(testing::read_file(dir.file("a.svg")).find("Raman activity"), std::string::npos);
 
+  // An imaginary mode gets no band from intensities, and the note says it is left out.
+  std::string text = testing::read_file(co2);
+  const std::string modes = " Frequencies --    640.5213 ";
+  ASSERT_NE(text.find(modes), std::string::npos);
+  text.replace(text.find(modes), modes.size(), " Frequencies --   -640.5213 ");
+  const BatchRun ts = run({"report", "--kind", "raman", dir.write("ts.out", text),
+                           "--raman-intensity", "532", "-o", dir.file("ts.txt")});
+  ASSERT_EQ(ts.code, 0) << ts.err;
+  EXPECT_NE(ts.err.find("1 imaginary mode (-640.5213 cm-1); it is left out of the spectrum\n"),
+            std::string::npos)
+      << ts.err;
+
   struct Case {
     std::vector<std::string> args;
     const char* message;
