@@ -99,6 +99,7 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
   ctx.view_style = PlotStyle{o.axes, false};
   ctx.leave_out_imaginary = o.no_imaginary;
   ctx.frequency_scale = o.frequency_scale;
+  ctx.raman_intensity = o.raman_intensity;
   ctx.how_to_leave_out_imaginary = "--no-imaginary leaves them out";
   for (std::size_t k = 0; k < o.files.size(); ++k) {
     // Each import still reads its file, checks its synthesis and says its messages in turn (a bad
@@ -117,8 +118,8 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
   }
   // What the view's Redraw shows after these commands.
   auto draw_view = [&](PlotSurface& surface) {
-    PlotLabels labels =
-        plot_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, o.controls, ws.separator);
+    PlotLabels labels = picture_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, o.controls,
+                                       ws.separator, o.raman_intensity);
     add_frequency_scales(labels, ws.frequency_scale);
     draw_picture(surface, ws.spectra, ws.nspec, true, ctx.view_style, labels);
   };

@@ -51,6 +51,23 @@ std::array<double, 2> parse_range(const std::string& option, const std::string& 
   return {lo, hi};
 }
 
+// "532" or "785:77": the laser wavelength in nm and, after a colon, the temperature in K.
+RamanLaser parse_raman_laser(const std::string& option, const std::string& text) {
+  const auto colon = text.find(':');
+  RamanLaser laser;
+  try {
+    laser.wavelength_nm = text_to_number(text.substr(0, colon), '.');
+    if (colon != std::string::npos)
+      laser.temperature_k = text_to_number(text.substr(colon + 1), '.');
+  } catch (const ConversionError&) {
+    throw Usage(option + " is LASER_NM[:T_K], e.g. 532 or 785:77, not '" + text + "'");
+  }
+  if (const std::string problem = raman_laser_problem(laser); !problem.empty()) {
+    throw Usage(option + ": " + problem);
+  }
+  return laser;
+}
+
 }  // namespace
 
 const char* const kVersion = "vibspec " VIBSPEC_VERSION "\n";
@@ -123,6 +140,12 @@ const char* const kUsage =
     "                                broadening; the tables keep them as read\n"
     "  --no-imaginary                leave modes with a negative frequency (imaginary modes) out\n"
     "                                of the spectra; the tables keep them\n"
+    "  --raman-intensity LASER_NM[:T_K]  with --kind raman: draw intensities, not activities:\n"
+    "                                I = 1e-13 (nu0 - nu)^4 S / (nu [1 - exp(-h c nu / k T)]),\n"
+    "                                nu0 = 1e7/LASER_NM cm-1, T default 298.15 K; laser 100..2000\n"
+    "                                nm, 0 < T <= 10000 K; modes at or below 0 cm-1 or at or "
+    "above\n"
+    "                                nu0 get 0. The mode tables keep the activities\n"
     "  --quiet, -q                   no progress line (shown on standard error at a terminal\n"
     "                                while long work runs)\n"
     "Messages that the windows show in message boxes go to standard error.\n"
@@ -176,6 +199,8 @@ Options parse_options(const std::vector<std::string>& args) {
       o.controls.broadening_lztn = checked_width(a, value(), o.controls.SpinEdit5);
     } else if (broadening && a == "--no-imaginary") {
       o.no_imaginary = true;
+    } else if (broadening && a == "--raman-intensity") {
+      o.raman_intensity = parse_raman_laser(a, value());
     } else if (broadening && a == "--gauss-percent") {
       const int p = parse_int(a, value(), 0, 100);
       o.controls.SpinEdit3.text = std::to_string(p);
@@ -255,6 +280,9 @@ Options parse_options(const std::vector<std::string>& args) {
   if (o.files.empty() || o.files.size() > most) {
     throw Usage(o.command == "table" ? "table reads exactly one FILE"
                                      : "give FILE1 and optionally FILE2");
+  }
+  if (o.raman_intensity && *o.kind != kRaman) {
+    throw Usage("--raman-intensity converts Raman activities; it needs --kind raman");
   }
   if (o.xmin.has_value() != o.xmax.has_value()) throw Usage("--xmin and --xmax go together");
   if (o.command == "plot" && !o.png && !o.svg) throw Usage("plot needs --png FILE or --svg FILE");

@@ -9,6 +9,7 @@
 #include "core/controls.h"
 #include "core/read/program_detect.h"
 #include "core/read/table_origin.h"
+#include "core/spectrum/raman_intensity.h"
 
 namespace vibspec {
 
@@ -29,6 +30,8 @@ struct Options {
   int png_height = 585;
   bool quiet = false;
   bool no_imaginary = false;
+  std::optional<RamanLaser> raman_intensity =
+      std::nullopt;                // --raman-intensity: intensities, not activities
   std::optional<Program> program;  // --program: the reader to use instead of the detected one
   bool info = false;               // --info: what the import read, on standard error
   bool absorbance = false;         // spectrum: transmittance converted to absorbance

@@ -31,7 +31,8 @@ constexpr const char* kTaskCompleted = "Task Completed!";
 PlotLabels picture_labels(const CommandContext& ctx, const std::string& file1,
                           const std::string& file2, std::int32_t kind,
                           const std::array<double, 2>& scales) {
-  PlotLabels labels = plot_labels(file1, file2, kind, ctx.controls, ctx.ws.separator);
+  PlotLabels labels =
+      picture_labels(file1, file2, kind, ctx.controls, ctx.ws.separator, ctx.raman_intensity);
   add_frequency_scales(labels, scales);
   return labels;
 }
@@ -140,6 +141,20 @@ void refuse_reversed_range(const Spectra& s, char separator) {
 
 }  // namespace
 
+PlotLabels picture_labels(const std::string& file1, const std::string& file2, std::int32_t kind,
+                          const Controls& controls, char separator,
+                          const std::optional<RamanLaser>& raman_intensity) {
+  PlotLabels labels = plot_labels(file1, file2, kind, controls, separator);
+  if (kind == kRaman && raman_intensity) {
+    labels.y_title = raman_intensity_title(*raman_intensity);
+    // Beside a measured spectrum or a picture drawn with activities, each entry says what it is.
+    for (std::string* name : {&labels.name1, &labels.name2}) {
+      if (!name->empty()) *name += " (intensity)";
+    }
+  }
+  return labels;
+}
+
 void import_command(CommandContext& ctx, ImportKind kind) {
   Workspace& ws = ctx.ws;
   if (!admission_check(ws, kind, ctx.dialogs)) return;
@@ -158,6 +173,7 @@ void import_command(CommandContext& ctx, ImportKind kind) {
   input.leave_out_imaginary = ctx.leave_out_imaginary;
   input.scale1 = ctx.frequency_scale[0];
   input.scale2 = ctx.frequency_scale[1];
+  if (kind == kRaman) input.raman_intensity = ctx.raman_intensity;
   SynthesisTexts texts;
   const std::size_t other = slot == 1 ? 2 : 1;
   const TableSource read{path, table.origin, kind, table.grid};
@@ -201,7 +217,9 @@ void import_command(CommandContext& ctx, ImportKind kind) {
     ctx.dialogs.show_note(file_name(path) + ": " + said);
   }
   const TextGrid& read_table = slot == 1 ? ws.StringGrid1 : ws.StringGrid2;
-  if (auto note = imaginary_modes_note(path, read_table, ctx.leave_out_imaginary,
+  // Raman intensities give an imaginary mode no band: it is left out as well.
+  const bool no_imaginary_band = ctx.leave_out_imaginary || (kind == kRaman && ctx.raman_intensity);
+  if (auto note = imaginary_modes_note(path, read_table, no_imaginary_band,
                                        ctx.how_to_leave_out_imaginary, ws.separator)) {
     ctx.dialogs.show_note(*note);
   }
@@ -225,8 +243,9 @@ void redraw(CommandContext& ctx, bool say_done) {
   input.leave_out_imaginary = ctx.leave_out_imaginary;
   input.scale1 = ctx.frequency_scale[0];
   input.scale2 = ctx.frequency_scale[1];
-  SynthesisTexts texts;
   const auto kind = static_cast<ImportKind>(ws.vib_type);
+  if (kind == kRaman) input.raman_intensity = ctx.raman_intensity;
+  SynthesisTexts texts;
   synthesize_named(input, ctx, texts, {ws.FileDum[1], ws.origin[1], kind, ws.StringGrid1},
                    {ws.FileDum[2], ws.origin[2], kind, ws.StringGrid2});
   refuse_reversed_range(ws.spare, ws.separator);

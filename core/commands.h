@@ -8,6 +8,7 @@
 #include "core/picture/axes.h"
 #include "core/ports.h"
 #include "core/read/program_detect.h"
+#include "core/spectrum/raman_intensity.h"
 #include "core/workspace.h"
 
 namespace vibspec {
@@ -37,9 +38,18 @@ struct CommandContext {
   std::string how_to_leave_out_imaginary = {};
   // The user's frequency scale factors of spectrum 1 and 2 for the next synthesis.
   std::array<double, 2> frequency_scale = {1.0, 1.0};
+  // Raman spectra drawn as intensities for this laser instead of as the activities read; IR
+  // spectra ignore it.
+  std::optional<RamanLaser> raman_intensity = std::nullopt;
   // The program whose reader an import uses; detected from each file when absent.
   std::optional<Program> program = std::nullopt;
 };
+
+// The words of a picture of the files in the two slots (plot_labels); when Raman intensities are
+// drawn, the y title names the laser and temperature and each legend entry says "(intensity)".
+PlotLabels picture_labels(const std::string& file1, const std::string& file2, std::int32_t kind,
+                          const Controls& controls, char separator,
+                          const std::optional<RamanLaser>& raman_intensity);
 
 // "Open Gaussian IR (Freq=Default)" and "Open Gaussian Raman (Freq=Raman)": admission check,
 // open dialog, read, synthesis, drawing on both surfaces, "Task Completed!". A failure after the

@@ -32,12 +32,13 @@ _vibspec_cli() {
     -o | --output | --png | --svg | --exp | --csv | --jcamp | --jcamp2) _vibspec_cli_files; return 0 ;;
     # A number or a size typed by hand: nothing to offer.
     --gauss-sigma | --lorentz-fwhm | --gauss-percent | --points | --scaling | --factor1 | \
-      --factor2 | --xmin | --xmax | --size | --scale1 | --scale2 | --range | --fit-range) return 0 ;;
+      --factor2 | --xmin | --xmax | --size | --scale1 | --scale2 | --range | --fit-range | \
+      --raman-intensity) return 0 ;;
   esac
 
   local picture="--kind --shape --gauss-sigma --lorentz-fwhm --gauss-percent --points --scaling
     --factor1 --factor2 --xmin --xmax --png --svg --size --axes --no-imaginary --program --quiet
-    -q --scale1 --scale2"
+    -q --scale1 --scale2 --raman-intensity"
   local options
   case ${COMP_WORDS[1]} in
     table) options="--kind --program --info --quiet -q" ;;
@@ -47,7 +48,7 @@ _vibspec_cli() {
     export) options="$picture --csv --jcamp --jcamp2" ;;
     compare)
       options="--kind --exp --shape --gauss-sigma --lorentz-fwhm --gauss-percent --points
-        --no-imaginary --program --scale1 --scale2 --range --fit-scale --fit-range --quiet -q" ;;
+        --no-imaginary --program --scale1 --scale2 --range --fit-scale --fit-range --raman-intensity --quiet -q" ;;
     *) return 0 ;;
   esac
   if [[ $cur == -* ]]; then

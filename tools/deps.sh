@@ -3,7 +3,9 @@
 #   tools/deps.sh run    what building and running the program needs
 #                        (300 packages, about 230 MB to download on a minimal system)
 #   tools/deps.sh test   that, plus what the tests, benchmarks, sanitizers and fuzzing need
-#                        (73 packages more, about 120 MB, before appstream and groff-base)
+#                        (73 packages more, about 120 MB, before appstream and groff-base;
+#                        gausssum, the peer that the Raman intensities are checked against,
+#                        brings 80 more, about 82 MB, counted where the rest was installed)
 set -euo pipefail
 what=${1:-run}
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libgl-dev
@@ -14,7 +16,7 @@ case "$what" in
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then packages+=(xvfb xauth); fi ;;
   test)
     packages+=(xvfb xauth libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
-               desktop-file-utils appstream groff-base dpkg-dev file) ;;
+               desktop-file-utils appstream groff-base dpkg-dev file gausssum) ;;
   *) echo "usage: tools/deps.sh run|test" >&2; exit 2 ;;
 esac
 missing=()

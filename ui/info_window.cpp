@@ -95,9 +95,24 @@ void TForm3::showFrequencyScales(const std::array<double, 2>& scales) {
   }
   if (lines == scale_lines_) return;
   QString text = Memo1->toPlainText();
-  if (!scale_lines_.isEmpty() && text.endsWith(scale_lines_)) text.chop(scale_lines_.size());
+  // The lines said before are taken out where they still are (another note may follow them).
+  if (const qsizetype at = scale_lines_.isEmpty() ? -1 : text.lastIndexOf(scale_lines_); at >= 0) {
+    text.remove(at, scale_lines_.size());
+  }
   scale_lines_ = lines;
   Memo1->setPlainText(text + lines);
+}
+
+void TForm3::showRamanIntensity(const QString& line) {
+  if (line == raman_line_) return;
+  QString text = Memo1->toPlainText();
+  const QString added = QLatin1Char('\n') + raman_line_;
+  if (const qsizetype at = raman_line_.isEmpty() ? -1 : text.lastIndexOf(added); at >= 0) {
+    text.remove(at, added.size());
+  }
+  if (!line.isEmpty()) text += QLatin1Char('\n') + line;
+  raman_line_ = line;
+  Memo1->setPlainText(text);
 }
 
 }  // namespace vibspec::ui

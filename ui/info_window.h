@@ -24,11 +24,15 @@ class TForm3 : public QWidget {
   // lines said before are replaced where the text still ends with them, and what the user typed
   // stays.
   void showFrequencyScales(const std::array<double, 2>& scales);
+  // Adds a line at the end of the text, replacing the one added before; an empty line removes
+  // it. What the user typed elsewhere stays.
+  void showRamanIntensity(const QString& line);
 
   QPlainTextEdit* Memo1;
 
  private:
   QString scale_lines_;  // the lines showFrequencyScales added, each after a line feed
+  QString raman_line_;
 };
 
 }  // namespace vibspec::ui

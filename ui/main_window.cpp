@@ -22,6 +22,7 @@
 #include "ui/info_window.h"
 #include "ui/plot_view.h"
 #include "ui/qt_dialogs.h"
+#include "ui/raman_dialog.h"
 #include "ui/spin_edit.h"
 #include "ui/text_grid_model.h"
 #include "ui/view_window.h"
@@ -81,6 +82,7 @@ TForm1::TForm1(Workspace& ws, Dialogs* dialogs, QWidget* parent)
     ctx.view_style = form2_->plotStyle();
     ctx.leave_out_imaginary = form2_->leaveOutImaginary();
     ctx.frequency_scale = form2_->frequencyScales();
+    ctx.raman_intensity = form2_->ramanIntensity();
     ctx.how_to_leave_out_imaginary =
         "the resizable view's Plot menu has \"Leave out imaginary modes\"";
   };
@@ -359,6 +361,14 @@ void TForm1::closeAll() {
   if (form2_) form2_->hide();
   if (form3_) form3_->hide();
   hide();
+}
+
+void TForm1::linkRamanInfo() {
+  if (form2_ == nullptr || form3_ == nullptr) return;
+  connect(form2_, &TForm2::ramanIntensityChanged, form3_, &TForm3::showRamanIntensity,
+          Qt::UniqueConnection);
+  const std::optional<RamanLaser> choice = form2_->ramanIntensity();
+  form3_->showRamanIntensity(choice ? ramanInfoLine(*choice) : QString());
 }
 
 void TForm1::Exit1Click() {

@@ -40,10 +40,12 @@ class TForm1 : public QMainWindow {
   void setForm2(TForm2* form2) {
     form2_ = form2;
     linkScaleFactors();
+    linkRamanInfo();
   }
   void setForm3(TForm3* form3) {
     form3_ = form3;
     linkScaleFactors();
+    linkRamanInfo();
   }
   // nullptr: a progress dialog that appears when a command runs longer than half a second.
   void setProgress(Progress* progress) { runner_->setProgress(progress); }
@@ -133,6 +135,8 @@ class TForm1 : public QMainWindow {
   void buildTabOrder();
   void connectHandlers();
   void closeAll();
+  // The information window states the view's Raman intensity choice, now and after each change.
+  void linkRamanInfo();
   // Runs one command: the controls copied in, every error shown in a message box, the texts the
   // command wrote copied back, the tables and plots shown anew. A command started while another
   // runs (from a progress dialog's event processing) is ignored.

@@ -3,6 +3,7 @@
 #include <QtCore/QSettings>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QStatusBar>
@@ -17,6 +18,7 @@
 #include "ui/command_runner.h"
 #include "ui/fonts.h"
 #include "ui/plot_view.h"
+#include "ui/raman_dialog.h"
 #include "ui/scale_dialog.h"
 
 namespace vibspec::ui {
@@ -77,7 +79,6 @@ TForm2::TForm2(CommandRunner& commands, QWidget* parent)
       settings.value(QLatin1String(kLeaveOutImaginaryKey), false).toBool());
   connect(LeaveOutImaginary1, &QAction::toggled, this,
           [](bool on) { QSettings().setValue(QLatin1String(kLeaveOutImaginaryKey), on); });
-
   ScaleFactors1 = Plot1->addAction(QStringLiteral("Scale factors\u2026"));
   ScaleFactors1->setObjectName(QStringLiteral("ScaleFactors1"));
   for (std::size_t k = 0; k < 2; ++k) {
@@ -85,6 +86,13 @@ TForm2::TForm2(CommandRunner& commands, QWidget* parent)
     scales_[k] = valid_frequency_scale(factor) ? factor : 1.0;
   }
   connect(ScaleFactors1, &QAction::triggered, this, &TForm2::ScaleFactors1Click);
+  RamanIntensities1 = Plot1->addAction(QStringLiteral("Raman intensities\u2026"));
+  RamanIntensities1->setObjectName(QStringLiteral("RamanIntensities1"));
+  RamanIntensities1->setToolTip(
+      QStringLiteral("Raman spectra as the activities the output prints, or as the intensities "
+                     "of a measurement with a given laser and temperature"));
+  raman_intensity_ = rememberedRamanChoice();
+  connect(RamanIntensities1, &QAction::triggered, this, &TForm2::RamanIntensities1Click);
 
   Picture1 = MainMenu1->addMenu(QStringLiteral("Picture"));
   Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -97,8 +105,8 @@ TForm2::TForm2(CommandRunner& commands, QWidget* parent)
   connect(SavePng1, &QAction::triggered, this, &TForm2::SavePng1Click);
   connect(SaveSvg1, &QAction::triggered, this, &TForm2::SaveSvg1Click);
   connect(Copy1, &QAction::triggered, this, &TForm2::Copy1Click);
-  for (QAction* action :
-       {Axes1, HighToLow1, LeaveOutImaginary1, ScaleFactors1, SavePng1, SaveSvg1, Copy1}) {
+  for (QAction* action : {Axes1, HighToLow1, LeaveOutImaginary1, ScaleFactors1, RamanIntensities1,
+                          SavePng1, SaveSvg1, Copy1}) {
     action->setMenuRole(QAction::NoRole);
   }
 
@@ -145,6 +153,30 @@ void TForm2::ScaleFactors1Click() {
   }
 }
 
+void TForm2::RamanIntensities1Click() {
+  RamanDialog dialog(raman_intensity_, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  rememberRamanChoice(dialog.choice(),
+                      RamanLaser{dialog.LaserNm1->value(), dialog.Temperature1->value()});
+  applyRamanIntensity(dialog.choice());
+}
+
+void TForm2::applyRamanIntensity(const std::optional<RamanLaser>& choice) {
+  rememberRamanChoice(choice, choice.value_or(rememberedRamanLaser()));
+  const bool changed = choice != raman_intensity_;
+  raman_intensity_ = choice;
+  emit ramanIntensityChanged(choice ? ramanInfoLine(*choice) : QString());
+  // Shown Raman spectra are recomputed over the typed range, without a message: the user sees
+  // the new plot at once. IR spectra do not use the choice.
+  const Workspace& ws = commands_.workspace();
+  if (!changed || ws.nspec == 0 || ws.vib_type != kRaman) return;
+  commands_.run([](CommandContext& ctx) {
+    const std::string xmin = ctx.controls.Xmin;
+    const std::string xmax = ctx.controls.Xmax;
+    zoom_command(ctx, xmin, xmax);
+  });
+}
+
 void TForm2::styleChanged() {
   HighToLow1->setEnabled(Axes1->isChecked());
   QSettings settings;
@@ -188,7 +220,8 @@ void TForm2::drawStored(PlotSurface& surface) const {
   const Controls controls = commands_.controls();
   try {
     draw_picture(surface, ws.spectra, ws.nspec, true, plotStyle(),
-                 plot_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, controls, ws.separator));
+                 picture_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, controls, ws.separator,
+                                raman_intensity_));
   } catch (const FloatError&) {
     // An empty plot range: the view shows no trace either.
     clear_plot(surface, ws.spectra);

@@ -3,9 +3,11 @@
 #include <QtWidgets/QMainWindow>
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "core/picture/axes.h"
+#include "core/spectrum/raman_intensity.h"
 
 class QAction;
 class QMenu;
@@ -41,6 +43,10 @@ class TForm2 : public QMainWindow {
   bool leaveOutImaginary() const;
   // The frequency scale factors of spectrum 1 and 2 that "Scale factors…" set (remembered).
   std::array<double, 2> frequencyScales() const { return scales_; }
+  // The "Raman intensities…" choice: a laser when Raman spectra are drawn as intensities.
+  std::optional<RamanLaser> ramanIntensity() const { return raman_intensity_; }
+  // Takes a new choice: remembers it, says so, and recomputes shown Raman spectra.
+  void applyRamanIntensity(const std::optional<RamanLaser>& choice);
   // Shows a command's note in the status bar until the mouse reads out a sample.
   void showNote(const QString& text);
 
@@ -50,6 +56,7 @@ class TForm2 : public QMainWindow {
   void Copy1Click();
   // "Scale factors…": the dialog, then the plot redrawn with the factors taken.
   void ScaleFactors1Click();
+  void RamanIntensities1Click();
 
   // The picture as PNG, and the same drawing as SVG, into a file the save door opened.
   void writePng(AtomicFile& file) const;
@@ -63,6 +70,7 @@ class TForm2 : public QMainWindow {
   QAction* HighToLow1;
   QAction* LeaveOutImaginary1;
   QAction* ScaleFactors1;
+  QAction* RamanIntensities1;
   QMenu* Picture1;
   QAction* SavePng1;
   QAction* SaveSvg1;
@@ -83,10 +91,13 @@ class TForm2 : public QMainWindow {
 
   CommandRunner& commands_;
   std::array<double, 2> scales_ = {1.0, 1.0};
+  std::optional<RamanLaser> raman_intensity_;
 
  signals:
   // The factors changed in the dialog.
   void frequencyScalesChanged(const std::array<double, 2>& scales);
+  // The line the information window shows for the choice; empty for activities.
+  void ramanIntensityChanged(const QString& line);
 };
 
 }  // namespace vibspec::ui

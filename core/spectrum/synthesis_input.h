@@ -4,8 +4,10 @@
 // it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "core/spectrum/raman_intensity.h"
 #include "core/text_grid.h"
 
 namespace vibspec {
@@ -34,6 +36,9 @@ struct SynthesisInput {
   // data range follow the scaled frequencies. The tables keep the frequencies as read.
   double scale1 = 1.0;
   double scale2 = 1.0;
+  // Set for Raman spectra drawn as intensities: each activity is converted for this laser before
+  // it is broadened. The tables keep the activities.
+  std::optional<RamanLaser> raman_intensity = std::nullopt;
 };
 
 // New texts of Xmin and Xmax, written by the import variant only.

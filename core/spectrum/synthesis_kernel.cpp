@@ -128,14 +128,34 @@ std::size_t Summation::add_band(double* y, const Band& band, std::size_t i0, std
       // double(f * (c w) + y), one Lorentzian as its own shape adds it, and the sum checked is
       // the same value. Other f take the long way.
       const long double c = shape.lorentz_tail_scale();
+      auto lorentz_at = [&](std::size_t i) {
+        return shape.lorentz(static_cast<long double>(x_[i]) - p);
+      };
+      auto scalable = [](double f) {
+        const double size = std::fabs(f);
+        return size >= 0x1p-1020 && size <= std::numeric_limits<double>::max();
+      };
       auto add_tail = [&](std::size_t from, std::size_t to) {
         if (c == 0) return add_mixed(from, to, true);
         const long double cw = c * w;
+        // A tail lies on one side of the band, where x - xpos, its square, the quotient and its
+        // rounding all move one way with the sample (each rounding is monotone): |f| is largest
+        // at one end of the tail and smallest at the other. When both ends can be scaled, every
+        // sample between can, and the check leaves the loop.
+        if (from < to && scalable(lorentz_at(from)) && scalable(lorentz_at(to - 1))) {
+          for (std::size_t i = from; i < to; ++i) {
+            const long double sum = static_cast<long double>(lorentz_at(i)) * cw + y[i];
+            if constexpr (kChecked) {
+              if (beyond_double(sum)) return i;
+            }
+            y[i] = static_cast<double>(sum);
+          }
+          return to;
+        }
         for (std::size_t i = from; i < to; ++i) {
           const long double d = static_cast<long double>(x_[i]) - p;
           const double f = shape.lorentz(d);
-          const double size = std::fabs(f);
-          if (size >= 0x1p-1020 && size <= std::numeric_limits<double>::max()) {
+          if (scalable(f)) {
             const long double sum = static_cast<long double>(f) * cw + y[i];
             if constexpr (kChecked) {
               if (beyond_double(sum)) return i;

@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "core/read/num_text.h"
+#include "core/spectrum/raman_intensity.h"
 #include "core/spectrum/stored_double.h"
 
 namespace vibspec {
@@ -62,6 +63,19 @@ int first_real_mode(const TextGrid& grid, char separator) {
     }
   }
   return 1;
+}
+
+// The Raman intensity of a band whose inten holds its activity; a mode so close to 0 cm-1 that
+// its intensity has no double fails as its row.
+double intensity_of(const RamanLaser& laser, int table, int row, const Band& band) {
+  const long double intensity = raman_intensity(laser, band.pkpos, band.inten);
+  if (beyond_double(intensity)) {
+    const std::string reason =
+        "Floating point overflow: the Raman intensity of this mode is too high for a double "
+        "(frequency too close to 0)";
+    throw RowError(row_name(table, row) + ": " + reason, table, row, reason);
+  }
+  return static_cast<double>(intensity);
 }
 
 }  // namespace
@@ -153,13 +167,20 @@ SummationPlan plan_synthesis(const SynthesisInput& in, const Controls& controls)
     for (int r = 1; r <= rows; ++r) {
       Band band;
       band.row = r;
-      try {
-        band.pkpos = frequency(grid, table, r, sep, table == 1 ? in.scale1 : in.scale2);
-        band.inten = cell_number(grid, table, 5, r, sep);
-      } catch (const ConversionError&) {
+      auto wait_or_throw = [&] {
         if (!careful) throw;
         pending.error = std::current_exception();
         return false;
+      };
+      try {
+        // The intensity of a scaled spectrum is that of its scaled frequency.
+        band.pkpos = frequency(grid, table, r, sep, table == 1 ? in.scale1 : in.scale2);
+        band.inten = cell_number(grid, table, 5, r, sep);
+        if (in.raman_intensity) band.inten = intensity_of(*in.raman_intensity, table, r, band);
+      } catch (const ConversionError&) {
+        return wait_or_throw();
+      } catch (const RowError&) {
+        return wait_or_throw();
       }
       // An imaginary mode (a transition state's reaction coordinate) is printed as a negative
       // frequency; left out, it adds nothing to the spectrum.

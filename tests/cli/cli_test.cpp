@@ -367,6 +367,81 @@ TEST(BatchPlot, AxesAndSvg) {
   EXPECT_EQ(with({}).code, 2);  // neither --png nor --svg
 }
 
+// Raman intensities change the samples only: the report's header lines and its mode tables (the
+// activities read) stay, and the picture's axis title names the laser and temperature.
+TEST(BatchReport, RamanIntensityChangesTheSamplesAndNamesTheLaser) {
+  TempDir dir;
+  const std::string co2 = testing::fixture("co2_raman.out");
+  auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  };
+  const BatchRun activities =
+      run({"report", "--kind", "raman", co2, "--axes", "--svg", dir.file("a.svg")});
+  const BatchRun intensities = run({"report", "--kind", "raman", co2, "--raman-intensity", "785:77",
+                                    "--axes", "--svg", dir.file("i.svg")});
+  ASSERT_EQ(activities.code, 0) << activities.err;
+  ASSERT_EQ(intensities.code, 0) << intensities.err;
+  const std::vector<std::string> a = lines(activities.out), i = lines(intensities.out);
+  ASSERT_EQ(a.size(), i.size());
+  const std::size_t samples_end = 5 + 20001;
+  int differing = 0;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (k < 5 || k >= samples_end) {
+      EXPECT_EQ(a[k], i[k]) << "line " << k + 1;
+    } else if (a[k] != i[k]) {
+      ++differing;
+    }
+  }
+  EXPECT_GT(differing, 20000 / 2);
+  const std::string title = "Raman intensity (broadened, scaled; 785 nm, 77 K)";
+  EXPECT_NE(testing::read_file(dir.file("i.svg")).find(title), std::string::npos);
+  EXPECT_NE(testing::read_file(dir.file("i.svg")).find("co2_raman.out (intensity)"),
+            std::string::npos);
+  EXPECT_EQ(testing::read_file(dir.file("a.svg")).find("intensity"), std::string::npos);
+  EXPECT_NE(testing::read_file(dir.file("a.svg")).find("Raman activity"), std::string::npos);
+
+  // An imaginary mode gets no band from intensities, and the note says it is left out.
+  std::string text = testing::read_file(co2);
+  const std::string modes = " Frequencies --    640.5213 ";
+  ASSERT_NE(text.find(modes), std::string::npos);
+  text.replace(text.find(modes), modes.size(), " Frequencies --   -640.5213 ");
+  const BatchRun ts = run({"report", "--kind", "raman", dir.write("ts.out", text),
+                           "--raman-intensity", "532", "-o", dir.file("ts.txt")});
+  ASSERT_EQ(ts.code, 0) << ts.err;
+  EXPECT_NE(ts.err.find("1 imaginary mode (-640.5213 cm-1); it is left out of the spectrum\n"),
+            std::string::npos)
+      << ts.err;
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case usage[] = {
+      {{"--kind", "ir", co2, "--raman-intensity", "532"},
+       "--raman-intensity converts Raman activities; it needs --kind raman"},
+      {{"--kind", "raman", co2, "--raman-intensity", "5"},
+       "--raman-intensity: the laser wavelength is 100 to 2000 nm, not 5"},
+      {{"--kind", "raman", co2, "--raman-intensity", "532:-3"},
+       "--raman-intensity: the temperature is above 0 and at most 10000 K, not -3"},
+      {{"--kind", "raman", co2, "--raman-intensity", "532:"},
+       "--raman-intensity is LASER_NM[:T_K], e.g. 532 or 785:77, not '532:'"},
+      {{"--kind", "raman", co2, "--raman-intensity", "532nm"},
+       "--raman-intensity is LASER_NM[:T_K], e.g. 532 or 785:77, not '532nm'"},
+  };
+  for (const Case& c : usage) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> args{"report"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const BatchRun r = run(args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err.rfind("vibspec-cli: " + std::string(c.message) + "\n", 0), 0u) << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
+}
+
 }  // namespace
 }  // namespace vibspec
 

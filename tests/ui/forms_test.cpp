@@ -318,7 +318,7 @@ void FormsTest::menus() {
   QVERIFY(!view[0]->menu());
   QCOMPARE(view[1]->menu(), w.form2->Plot1);
   const QList<QAction*> plot = w.form2->Plot1->actions();
-  QCOMPARE(plot.size(), 5);
+  QCOMPARE(plot.size(), 6);
   QCOMPARE(plot[0], w.form2->Axes1);
   QCOMPARE(plot[1], w.form2->HighToLow1);
   QVERIFY(plot[2]->isSeparator());
@@ -327,6 +327,8 @@ void FormsTest::menus() {
   QVERIFY(!w.form2->LeaveOutImaginary1->isChecked());  // off at first start: bands as printed
   QCOMPARE(plot[4], w.form2->ScaleFactors1);
   QCOMPARE(w.form2->ScaleFactors1->text(), QStringLiteral("Scale factors\u2026"));
+  QCOMPARE(plot[5], w.form2->RamanIntensities1);
+  QCOMPARE(w.form2->RamanIntensities1->text(), QStringLiteral("Raman intensities\u2026"));
   QVERIFY(!w.form2->Axes1->isChecked());  // off at first start
   QVERIFY(!w.form2->HighToLow1->isEnabled());
   QCOMPARE(w.form2->HighToLow1->text(), QStringLiteral("High to low wavenumber"));

@@ -17,6 +17,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTableView>
 
@@ -28,7 +29,9 @@
 
 #include "tests/fakes/test_data.h"
 #include "tests/ui/windows_fixture.h"
+#include "ui/info_window.h"
 #include "ui/plot_view.h"
+#include "ui/raman_dialog.h"
 #include "ui/scale_dialog.h"
 #include "ui/spin_edit.h"
 
@@ -51,6 +54,7 @@ class SessionTest : public QObject {
   void importNotesReachTheViewAndTheImaginaryChoiceIsRemembered();
   void importsOfOtherProgramsSayWhatWasRead();
   void scaleFactorsRedrawAreRememberedAndShownInTheInformation();
+  void ramanIntensityChoiceRedrawsIsStatedAndIsRemembered();
 };
 
 namespace {
@@ -502,6 +506,55 @@ void SessionTest::importsOfOtherProgramsSayWhatWasRead() {
   w.form1.Button3->click();  // Reset All
   importIr(w, fixtureFile("acetylene_ir.out"));
   QVERIFY(w.dialogs.notes.empty());
+}
+
+void SessionTest::ramanIntensityChoiceRedrawsIsStatedAndIsRemembered() {
+  const QString info = vibspec::ui::TForm3::informationLines().join(QLatin1Char('\n'));
+  const vibspec::RamanLaser laser{785, 77};
+  {
+    Windows w;
+    QVERIFY(!w.form2->ramanIntensity());  // activities at first start
+    QCOMPARE(w.form3->Memo1->toPlainText(), info);
+    w.dialogs.open_answers.push_back(fixtureFile("co2_raman.out"));
+    w.form1.Open1->trigger();
+    const std::vector<double> activities = w.ws.spectra.y_calc;
+    const QStringList table = shownTable(w.form1.StringGrid1);
+
+    // Intensities: the spectrum is recomputed at once and silently, the table stays, the
+    // information window says so.
+    w.form2->applyRamanIntensity(laser);
+    QCOMPARE(messages(w), QStringList{kDone});
+    QVERIFY(w.ws.spectra.y_calc != activities);
+    QCOMPARE(shownTable(w.form1.StringGrid1), table);
+    QCOMPARE(w.form3->Memo1->toPlainText(),
+             info + QStringLiteral("\nRaman spectra: intensities for a 785 nm, 77 K measurement, "
+                                   "converted from the activities"));
+
+    // Back to activities: the same samples as before, the information text as it started.
+    w.form2->applyRamanIntensity(std::nullopt);
+    QVERIFY(w.ws.spectra.y_calc == activities);
+    QCOMPARE(w.form3->Memo1->toPlainText(), info);
+  }
+  // A later start (a new view and information window) keeps the choice, and the dialog opens on
+  // it.
+  Windows w;
+  w.form2->applyRamanIntensity(laser);
+  const auto form2 = std::make_unique<vibspec::ui::TForm2>(w.form1.commands());
+  QVERIFY(form2->ramanIntensity() == laser);
+  vibspec::ui::TForm3 form3;
+  w.form1.setForm3(&form3);
+  QVERIFY(form3.Memo1->toPlainText().endsWith(
+      QStringLiteral("785 nm, 77 K measurement, converted from the activities")));
+  const vibspec::ui::RamanDialog dialog(form2->ramanIntensity());
+  QVERIFY(dialog.Intensity1->isChecked());
+  QCOMPARE(dialog.LaserNm1->value(), 785.0);
+  QVERIFY(dialog.choice() == laser);
+  dialog.Activity1->setChecked(true);
+  QVERIFY(!dialog.choice());
+  QVERIFY(!dialog.LaserNm1->isEnabled());
+  // A remembered laser out of range (a settings file edited by hand) reads as activities.
+  QSettings().setValue(QStringLiteral("spectrum/raman_laser_nm"), 5.0);
+  QVERIFY(!vibspec::ui::rememberedRamanChoice());
 }
 
 QTEST_MAIN(SessionTest)

@@ -22,6 +22,7 @@
 #include "core/read/num_text.h"
 #include "core/read/table_origin.h"
 #include "core/spectrum/line_shape.h"
+#include "core/spectrum/raman_intensity.h"
 #include "core/spectrum/synthesis_kernel.h"
 
 namespace vibspec {
@@ -495,6 +496,10 @@ TEST(Synthesis, DifferenceTakesTheFactorsAsExtendedNumbers) {
 TEST(Synthesis, MixedShapeTailsGiveThePlainLoopsBits) {
   const Tables wide{make_table(kIr, {{"100", "1"}, {"3300", "0.5"}, {"1700", "-0.25"}}),
                     make_table(kIr, {{"50", "0.75"}, {"3900", "1E-300"}, {"2000", "-1"}})};
+  // Frequencies that fall from the first row to the last lay out a falling grid, whose tails
+  // meet the band from the other side.
+  const Tables falling{make_table(kIr, {{"3300", "0.5"}, {"1700", "-0.25"}, {"100", "1"}}),
+                       make_table(kIr, {{"3900", "1E-300"}, {"2000", "-1"}, {"50", "0.75"}})};
   const std::pair<const char*, const char*> shares[] = {
       {"50", "50"}, {"75", "25"}, {"0", "100"},  {"100", "0"},    {"25", "75"},
       {"30", "70"}, {"60", "50"}, {"50", "-50"}, {"-100", "-25"}, {"0", "99"}};
@@ -506,13 +511,56 @@ TEST(Synthesis, MixedShapeTailsGiveThePlainLoopsBits) {
       Controls c = controls_for("2", sigma, fwhm, "3000");
       c.SpinEdit3.text = gauss;
       c.SpinEdit4.text = lorentz;
-      for (const Tables& tables : {wide, default_tables()}) {
+      for (const Tables& tables : {wide, falling, default_tables()}) {
         SynthesisInput in = input_for(tables, Command::kRedraw2);
         in.threads = 2;
         SynthesisTexts texts, plain_texts;
         expect_same_spectra(run_synthesis(in, c, &texts), plain_synthesis(in, c, &plain_texts));
       }
     }
+  }
+}
+
+// Raman intensities are the activities converted row by row before broadening: the spectrum of a
+// table that holds the intensities, and the table itself unchanged. A zero and an imaginary
+// mode add no band; a mode a hair above 0 cm-1 has an intensity beyond double, named by its row.
+TEST(Synthesis, RamanIntensityBroadensTheConvertedActivities) {
+  const std::vector<Mode> modes = {
+      {"-210.5", "3.0"}, {"0.0", "7.0"}, {"152.4", "0.31"}, {"790.2", "45.1"}, {"3010.4", "33"}};
+  const RamanLaser laser{785, 77};
+  std::vector<Mode> converted;
+  for (const auto& [nu, activity] : modes) {
+    converted.push_back(
+        {nu,
+         number_to_text(static_cast<double>(raman_intensity(laser, num(nu), num(activity))), '.')});
+  }
+  // The converted table holds the intensities to 15 digits, so the samples agree to about that.
+  const Tables activities{make_table(kRaman, modes), TextGrid(1)};
+  const TextGrid before = activities.table1;
+  SynthesisInput in = input_for(activities, Command::kImport1);
+  in.raman_intensity = laser;
+  const Controls c = controls_for("2", "3", "5");
+  const Spectra got = run_synthesis(in, c);
+  EXPECT_EQ(activities.table1, before);
+  const Tables intensities{make_table(kRaman, converted), TextGrid(1)};
+  const Spectra expected = run_synthesis(input_for(intensities, Command::kImport1), c);
+  ASSERT_EQ(got.y_calc.size(), expected.y_calc.size());
+  for (std::size_t i = 0; i < got.y_calc.size(); i += 97) {
+    EXPECT_NEAR(got.y_calc[i], expected.y_calc[i], 1e-13 * std::fabs(expected.y_calc[i]) + 1e-300)
+        << i;
+  }
+
+  const Tables tiny{make_table(kRaman, {{"500", "1"}, {"1E-200", "1"}}), TextGrid(1)};
+  SynthesisInput tiny_in = input_for(tiny, Command::kImport1);
+  tiny_in.raman_intensity = laser;
+  try {
+    run_synthesis(tiny_in, c);
+    ADD_FAILURE() << "no error";
+  } catch (const RowError& e) {
+    EXPECT_EQ(e.row, 2);
+    EXPECT_EQ(std::string(e.what()),
+              "table 1, row 2: Floating point overflow: the Raman intensity of this mode is too "
+              "high for a double (frequency too close to 0)");
   }
 }
 
