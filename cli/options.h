@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/controls.h"
+#include "core/picture/overlay.h"
 #include "core/read/program_detect.h"
 #include "core/read/table_origin.h"
 
@@ -29,6 +30,8 @@ struct Options {
   bool info = false;               // --info: what the import read, on standard error
   bool absorbance = false;         // spectrum: transmittance converted to absorbance
   std::optional<std::string> xmin, xmax;
+  std::optional<std::string> exp;  // --exp: the measured spectrum drawn in the pictures
+  Normalisation normalisation = Normalisation::kNone;  // --normalise: of the pictures' traces
   Controls controls;
 };
 

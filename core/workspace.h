@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/picture/overlay.h"
 #include "core/read/table_origin.h"
 #include "core/spectrum/spectra.h"
 #include "core/text_grid.h"
@@ -33,6 +34,7 @@ struct Workspace {
   std::array<std::string, 2> import_range;  // Xmin and Xmax as the latest import wrote them
   char separator = '.';                     // the locale's decimal separator
   bool dirinfo_write_reported = false;      // a failing directory memory is said once per run
+  std::optional<MeasuredTrace> measured;    // the view's measured spectrum, when one is shown
 };
 
 // Sets dirinfo0 to the current directory and reads the first line of "dirinfo" there. A missing,

@@ -29,7 +29,8 @@ _vibspec_cli() {
     --program)
       _vibspec_cli_words "gaussian orca qchem nwchem psi4 gamess molpro turbomole molden"
       return 0 ;;
-    -o | --output | --png | --svg) _vibspec_cli_files; return 0 ;;
+    -o | --output | --png | --svg | --exp) _vibspec_cli_files; return 0 ;;
+    --normalise | --normalize) _vibspec_cli_words "none max area"; return 0 ;;
     # A number or a size typed by hand: nothing to offer.
     --gauss-sigma | --lorentz-fwhm | --gauss-percent | --points | --scaling | --factor1 | \
       --factor2 | --xmin | --xmax | --size) return 0 ;;
@@ -37,7 +38,7 @@ _vibspec_cli() {
 
   local picture="--kind --shape --gauss-sigma --lorentz-fwhm --gauss-percent --points --scaling
     --factor1 --factor2 --xmin --xmax --png --svg --size --axes --no-imaginary --program --quiet
-    -q"
+    -q --exp --normalise --normalize"
   local options
   case ${COMP_WORDS[1]} in
     table) options="--kind --program --info --quiet -q" ;;

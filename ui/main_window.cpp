@@ -79,6 +79,7 @@ TForm1::TForm1(Workspace& ws, Dialogs* dialogs, QWidget* parent)
     if (form2_ == nullptr) return;
     ctx.view_surface = &form2_->PaintBox1->surface();
     ctx.view_style = form2_->plotStyle();
+    ctx.view_normalisation = form2_->normalisation();
     ctx.leave_out_imaginary = form2_->leaveOutImaginary();
     ctx.how_to_leave_out_imaginary =
         "the resizable view's Plot menu has \"Leave out imaginary modes\"";

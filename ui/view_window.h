@@ -2,11 +2,14 @@
 
 #include <QtWidgets/QMainWindow>
 
+#include <optional>
 #include <string>
 
 #include "core/picture/axes.h"
+#include "core/picture/overlay.h"
 
 class QAction;
+class QActionGroup;
 class QMenu;
 class QMenuBar;
 class QStatusBar;
@@ -38,6 +41,8 @@ class TForm2 : public QMainWindow {
   PlotStyle plotStyle() const;
   // The "Leave out imaginary modes" item: the spectra of the next import or Update.
   bool leaveOutImaginary() const;
+  // The "Experiment" menu's normalisation of the traces.
+  Normalisation normalisation() const;
   // Shows a command's note in the status bar until the mouse reads out a sample.
   void showNote(const QString& text);
 
@@ -45,6 +50,8 @@ class TForm2 : public QMainWindow {
   void SavePng1Click();
   void SaveSvg1Click();
   void Copy1Click();
+  void ShowMeasured1Click();
+  void RemoveMeasured1Click();
 
   // The picture as PNG, and the same drawing as SVG, into a file the save door opened.
   void writePng(AtomicFile& file) const;
@@ -57,6 +64,13 @@ class TForm2 : public QMainWindow {
   QAction* Axes1;
   QAction* HighToLow1;
   QAction* LeaveOutImaginary1;
+  QMenu* Experiment1;
+  QAction* ShowMeasured1;
+  QAction* RemoveMeasured1;
+  QActionGroup* Normalisation1;
+  QAction* NormaliseNone1;
+  QAction* NormaliseHighest1;
+  QAction* NormaliseArea1;
   QMenu* Picture1;
   QAction* SavePng1;
   QAction* SaveSvg1;
@@ -64,6 +78,10 @@ class TForm2 : public QMainWindow {
   QStatusBar* StatusBar1;
 
  private:
+  // The measured trace and the normalisation of the stored spectra, as the pictures add them.
+  std::optional<Overlay> overlay() const;
+  void buildExperimentMenu();
+  void normalisationChanged();
   // The stored samples as the view's Redraw draws them, axes as set.
   void drawStored(PlotSurface& surface) const;
   void styleChanged();
