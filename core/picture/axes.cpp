@@ -273,7 +273,9 @@ PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std
   for (double v : l.y_ticks.values) {
     y_labels_.push_back({a.y + fy(map, v), tick_text(v, l.y_ticks.step, sep)});
   }
-  y_title_ = labels.y_title;
+  // Normalised traces are no longer in the unit of the computed intensities.
+  const std::string normalised = overlay ? normalised_title(overlay->normalisation) : "";
+  y_title_ = normalised.empty() ? labels.y_title : normalised;
   if (nspec < 1) return;
 
   // The legend goes into the first corner (top right, top left, bottom right, bottom left) whose

@@ -13,19 +13,13 @@
 namespace vibspec {
 namespace {
 
-// The lowest and highest of the values that lie between lo and hi, each times factor.
+// The lowest and highest of the values taken.
 struct Extent {
   double lo = std::numeric_limits<double>::infinity();
   double hi = -std::numeric_limits<double>::infinity();
   void take(double v) {
     lo = v < lo ? v : lo;
     hi = v > hi ? v : hi;
-  }
-  void take(const double* x, const double* y, std::size_t count, double xlo, double xhi,
-            double factor) {
-    for (std::size_t i = 0; i < count; ++i) {
-      if (x[i] >= xlo && x[i] <= xhi) take(y[i] * factor);
-    }
   }
 };
 
@@ -36,6 +30,18 @@ std::optional<Normalisation> normalisation_from_name(std::string_view name) {
   if (name == "max") return Normalisation::kHighest;
   if (name == "area") return Normalisation::kArea;
   return std::nullopt;
+}
+
+std::string normalised_title(Normalisation normalisation) {
+  switch (normalisation) {
+    case Normalisation::kHighest:
+      return "Intensity, each trace's highest point = 1";
+    case Normalisation::kArea:
+      return "Intensity, each trace's area = 1";
+    case Normalisation::kNone:
+      break;
+  }
+  return {};
 }
 
 MeasuredTrace read_measured_trace(const std::string& path, Progress* progress) {
@@ -69,29 +75,61 @@ std::optional<double> measured_at(const MeasuredTrace& trace, double x) {
   return std::nullopt;
 }
 
+namespace {
+
+// What one pass over a trace finds between lo and hi: whether it has a point there, its lowest
+// and highest value there and its area (see normalising_factor).
+struct TraceStats {
+  bool any = false;
+  double lowest = std::numeric_limits<double>::infinity();
+  double highest = -std::numeric_limits<double>::infinity();
+  double area = 0;
+};
+
+// The area only when it is asked for (with_area): it costs more than the extremes.
+TraceStats trace_stats(const double* x, const double* y, std::size_t count, double lo, double hi,
+                       bool sticks, bool with_area) {
+  TraceStats t;
+  bool previous_inside = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const bool inside = x[i] >= lo && x[i] <= hi;
+    if (inside) {
+      t.any = true;
+      t.lowest = y[i] < t.lowest ? y[i] : t.lowest;
+      t.highest = y[i] > t.highest ? y[i] : t.highest;
+      if (with_area && sticks) {
+        t.area += y[i];
+      } else if (with_area && previous_inside) {
+        t.area += 0.5 * (y[i] + y[i - 1]) * std::fabs(x[i] - x[i - 1]);
+      }
+    }
+    previous_inside = inside;
+  }
+  return t;
+}
+
+double factor_of(const TraceStats& t, Normalisation normalisation) {
+  if (normalisation == Normalisation::kNone || !t.any) return 1;
+  const double value = normalisation == Normalisation::kHighest ? t.highest : t.area;
+  if (!(value > 0)) return 1;
+  const double factor = 1 / value;
+  return std::isfinite(factor) ? factor : 1;
+}
+
+// Takes the scaled extent of a trace; factor is positive, so the ends stay the ends.
+void take_scaled(Extent& extent, const TraceStats& t, double factor) {
+  if (!t.any) return;
+  extent.take(t.lowest * factor);
+  extent.take(t.highest * factor);
+}
+
+}  // namespace
+
 double normalising_factor(const double* x, const double* y, std::size_t count, double lo, double hi,
                           Normalisation normalisation, bool sticks) {
   if (normalisation == Normalisation::kNone) return 1;
-  auto inside = [&](double v) { return v >= lo && v <= hi; };
-  bool any = false;
-  double highest = -std::numeric_limits<double>::infinity();
-  long double area = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (!inside(x[i])) continue;
-    any = true;
-    highest = std::max(highest, y[i]);
-    if (sticks) {
-      area += y[i];
-    } else if (i > 0 && inside(x[i - 1])) {
-      area += 0.5L * (static_cast<long double>(y[i]) + y[i - 1]) *
-              std::fabs(static_cast<long double>(x[i]) - x[i - 1]);
-    }
-  }
-  const double value =
-      normalisation == Normalisation::kHighest ? highest : static_cast<double>(area);
-  if (!any || !(value > 0)) return 1;
-  const double factor = 1 / value;
-  return std::isfinite(factor) ? factor : 1;
+  return factor_of(trace_stats(x, y, count, lo, hi, sticks, normalisation == Normalisation::kArea),
+                   normalisation);
 }
 
 std::optional<Overlay> plan_overlay(const Spectra& s, std::int32_t nspec,
@@ -100,9 +138,11 @@ std::optional<Overlay> plan_overlay(const Spectra& s, std::int32_t nspec,
   if (nspec < 1 || s.x_calc.empty()) return std::nullopt;
   Overlay o;
   o.measured = measured;
+  o.normalisation = normalisation;
   const double xlo = std::min(s.gxmin, s.gxmax);
   const double xhi = std::max(s.gxmin, s.gxmax);
   Extent extent;
+  const bool with_area = normalisation == Normalisation::kArea;
   if (normalisation == Normalisation::kNone) {
     extent.take(s.dymin);
     extent.take(s.dymax);
@@ -112,15 +152,17 @@ std::optional<Overlay> plan_overlay(const Spectra& s, std::int32_t nspec,
       const std::size_t count = std::min(s.x_calc.size(), traces[t]->size());
       const double* x = s.x_calc.data();
       const double* y = traces[t]->data();
-      o.scale[t] = normalising_factor(x, y, count, xlo, xhi, normalisation, false);
-      extent.take(x, y, count, xlo, xhi, o.scale[t]);
+      const TraceStats stats = trace_stats(x, y, count, xlo, xhi, false, with_area);
+      o.scale[t] = factor_of(stats, normalisation);
+      take_scaled(extent, stats, o.scale[t]);
     }
   }
   if (measured != nullptr) {
     const std::size_t count = std::min(measured->x.size(), measured->y.size());
-    o.measured_scale = normalising_factor(measured->x.data(), measured->y.data(), count, xlo, xhi,
-                                          normalisation, measured->sticks);
-    extent.take(measured->x.data(), measured->y.data(), count, xlo, xhi, o.measured_scale);
+    const TraceStats stats = trace_stats(measured->x.data(), measured->y.data(), count, xlo, xhi,
+                                         measured->sticks, with_area);
+    o.measured_scale = factor_of(stats, normalisation);
+    take_scaled(extent, stats, o.measured_scale);
     // Sticks rise from zero.
     if (measured->sticks && extent.lo <= extent.hi) extent.take(0.0);
   }

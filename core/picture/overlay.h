@@ -58,7 +58,12 @@ struct Overlay {
   double measured_scale = 1;
   const MeasuredTrace* measured = nullptr;  // must outlive the overlay, unchanged
   double gymin = 0, gymax = 0;
+  Normalisation normalisation = Normalisation::kNone;
 };
+
+// The y axis title of normalised traces, e.g. "Intensity, each trace's highest point = 1";
+// empty for none.
+std::string normalised_title(Normalisation normalisation);
 
 // The overlay of a measured trace (or none) and a normalisation over the spectra's shown x
 // range; nullopt when there is nothing to add, and the picture is then drawn exactly as without

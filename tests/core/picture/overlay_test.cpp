@@ -92,7 +92,7 @@ TEST(Overlay, NothingToAddKeepsTodaysPicture) {
   EXPECT_EQ(o->gymax, s.gymax);
   RecordingSurface with(200, 100), without(200, 100);
   TracePlan(200, 100, s, 2, true).draw(without);
-  const Overlay no_trace{{1, 1, 1}, 1, nullptr, s.gymin, s.gymax};
+  const Overlay no_trace{{1, 1, 1}, 1, nullptr, s.gymin, s.gymax, Normalisation::kNone};
   TracePlan(200, 100, s, 2, true, DrawMode::kFast, no_trace).draw(with);
   EXPECT_EQ(with.calls, without.calls);
 }
@@ -146,7 +146,7 @@ TEST(Overlay, PeakTableIsDrawnAsSticksFromZero) {
             (Calls{"move 25,40", "line 25,0", "move 50,40", "line 50,20"}));
 }
 
-TEST(Overlay, LegendNamesTheMeasuredSpectrum) {
+TEST(Overlay, LegendNamesTheMeasuredSpectrumAndTheYAxisTheNormalisation) {
   const Spectra s = make_spectra();
   const MeasuredTrace m = make_measured({1000, 1500, 2000}, {0, 16, 0});
   struct TextSurface : RecordingSurface {
@@ -159,6 +159,13 @@ TEST(Overlay, LegendNamesTheMeasuredSpectrum) {
   draw_picture(surface, s, 2, true, PlotStyle{true, false}, PlotLabels{"y", "a.out", "b.out", "f"},
                plan_overlay(s, 2, &m, Normalisation::kNone));
   EXPECT_EQ(surface.texts.back(), "film");
+  // The y axis says what normalised traces are measured in.
+  surface.texts.clear();
+  draw_picture(surface, s, 2, true, PlotStyle{true, false}, PlotLabels{"y", "a.out", "b.out", "f"},
+               plan_overlay(s, 2, &m, Normalisation::kArea));
+  EXPECT_NE(
+      std::find(surface.texts.begin(), surface.texts.end(), "Intensity, each trace's area = 1"),
+      surface.texts.end());
 }
 
 TEST(Overlay, TransmittanceIsReadAsAbsorbance) {
