@@ -457,9 +457,17 @@ TracePlan::TracePlan(std::int32_t width, std::int32_t height, const Spectra& spe
   map_.gxmax = spectra.gxmax;
   map_.gymin = overlay_ ? overlay_->gymin : spectra.gymin;
   map_.gymax = overlay_ ? overlay_->gymax : spectra.gymax;
-  if (overlay_ && !x.empty() &&
-      !(map_.gymin < map_.gymax && std::isfinite(map_.gymin) && std::isfinite(map_.gymax))) {
-    throw FloatError("The plot range is not finite");
+  // The y range that the measured trace and the normalisation gave, checked as the computed one.
+  if (overlay_ && !x.empty()) {
+    if (map_.gymin == map_.gymax) {
+      throw FloatError(
+          "The plot range is empty: the lowest and the highest value to plot are "
+          "both " +
+          number_to_text(map_.gymin, '.'));
+    }
+    if (!std::isfinite(map_.gymin) || !std::isfinite(map_.gymax)) {
+      throw FloatError("The plot range is not finite");
+    }
   }
   fast_ = !x.empty() && mode == DrawMode::kFast && direction(x.data(), x.size()) != 0;
   if (fast_) runs_ = column_runs(map_, x.data(), x.size());
