@@ -97,6 +97,16 @@ TEST(Overlay, NothingToAddKeepsTodaysPicture) {
   EXPECT_EQ(with.calls, without.calls);
 }
 
+TEST(Overlay, AnInvertedYRangeIsStillDrawnWithAMeasuredTrace) {
+  Spectra s = make_spectra();
+  std::swap(s.gymin, s.gymax);
+  const MeasuredTrace m = make_measured({1200, 1800}, {1, 2});
+  const auto o = plan_overlay(s, 2, &m, Normalisation::kNone);
+  ASSERT_TRUE(o);
+  RecordingSurface surface(200, 100);
+  EXPECT_NO_THROW(TracePlan(200, 100, s, 2, true, DrawMode::kFast, o).draw(surface));
+}
+
 TEST(Overlay, YRangeTakesInTheMeasuredTrace) {
   const Spectra s = make_spectra();
   // 20 at 900 lies outside the shown range and does not count.
