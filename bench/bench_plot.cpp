@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/picture/axes.h"
+#include "core/picture/overlay.h"
 #include "core/picture/plot.h"
 #include "core/workspace.h"
 #include "render/image_surface.h"
@@ -84,6 +85,30 @@ void BM_DrawPictureWithAxes(benchmark::State& state) {
   benchmark::DoNotOptimize(surface.image().constBits());
 }
 
+// The same picture with a measured spectrum of 1,000,001 points over it, under each
+// normalisation (0 none, 1 highest point, 2 area): the overlay's scans and the fourth trace.
+void BM_DrawPictureWithMeasured(benchmark::State& state) {
+  const Spectra& s = spectra();
+  static const vibspec::MeasuredTrace measured = [] {
+    vibspec::MeasuredTrace m;
+    m.label = "measured";
+    for (std::size_t i = 0; i <= 1'000'000; ++i) {
+      const double x = 3600.0 - 3200.0 * static_cast<double>(i) / 1e6;
+      m.x.push_back(x);
+      m.y.push_back(band(x, 790, 15, 0.6) + band(x, 1590, 8, 0.5));
+    }
+    return m;
+  }();
+  const auto normalisation = static_cast<vibspec::Normalisation>(state.range(0));
+  vibspec::ImageSurface surface(1047, 585, QColor(240, 240, 240));
+  for (auto _ : state) {
+    vibspec::draw_picture(surface, s, 2, true, {true, false}, kLabels,
+                          vibspec::plan_overlay(s, 2, &measured, normalisation));
+    surface.end();
+  }
+  benchmark::DoNotOptimize(surface.image().constBits());
+}
+
 void BM_SvgPictureWithAxes(benchmark::State& state) {
   const Spectra& s = spectra();
   std::size_t bytes = 0;
@@ -142,6 +167,12 @@ BENCHMARK(BM_DrawPlotFast)
     ->Repetitions(9);
 BENCHMARK(BM_MemoryFloor)->Unit(benchmark::kMillisecond)->Repetitions(9);
 BENCHMARK(BM_DrawPictureWithAxes)->Unit(benchmark::kMillisecond)->Repetitions(9);
+BENCHMARK(BM_DrawPictureWithMeasured)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
 BENCHMARK(BM_SvgPictureWithAxes)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // The axes' text needs the fonts of a GUI application (any platform, offscreen too).

@@ -53,7 +53,7 @@ const Computed& computed() {
 
 // The same bands 3 cm-1 lower, measured at n points over 399..4001 cm-1: as many as the grid
 // (every sample interpolated in an interval of its own) or as an instrument writes (0.5 cm-1).
-MeasuredTrace measured(std::size_t n) {
+ScoringTrace measured(std::size_t n) {
   MeasuredSpectrum m;
   m.x.resize(n);
   m.y.resize(n);
@@ -62,12 +62,12 @@ MeasuredTrace measured(std::size_t n) {
     m.x[i] = 399.0 + static_cast<double>(i) * step;
     m.y[i] = band(m.x[i] + 3.0);
   }
-  return measured_trace(m);
+  return scoring_trace(m);
 }
 
 void score(benchmark::State& state) {
   const Computed& c = computed();
-  const MeasuredTrace m = measured(static_cast<std::size_t>(state.range(0)));
+  const ScoringTrace m = measured(static_cast<std::size_t>(state.range(0)));
   const WavenumberRange all{c.x_calc.front(), c.x_calc.back()};
   for (auto _ : state) {
     const MatchScore s = score_in_range(m, c.x_calc, c.y_calc, all);
@@ -129,7 +129,7 @@ void fit(benchmark::State& state) {
   MeasuredSpectrum as_measured;
   as_measured.x = truth.x_calc;
   as_measured.y = truth.y_calc;
-  const MeasuredTrace measured = measured_trace(as_measured);
+  const ScoringTrace measured = scoring_trace(as_measured);
   ScaleFit result;
   for (auto _ : state) {
     result = fit_table_scale(fit_table, 0.85, 1.10, measured, std::nullopt);

@@ -18,6 +18,7 @@
 #include "cli/terminal_progress.h"
 #include "core/commands.h"
 #include "core/errors.h"
+#include "core/measured_commands.h"
 #include "core/picture/axes.h"
 #include "core/picture/plot.h"
 #include "core/ports.h"
@@ -97,6 +98,7 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
     ctx.view_surface = &view->surface();
   }
   ctx.view_style = PlotStyle{o.axes, false};
+  ctx.view_normalisation = o.normalisation;
   ctx.leave_out_imaginary = o.no_imaginary;
   ctx.frequency_scale = o.frequency_scale;
   ctx.raman_intensity = o.raman_intensity;
@@ -116,12 +118,16 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
     o.controls.Xmax = *o.xmax;
     redraw_command(ctx);
   }
+  // The view's "Show measured spectrum..." with this file.
+  if (o.exp) load_measured(ctx, *o.exp);
   // What the view's Redraw shows after these commands.
   auto draw_view = [&](PlotSurface& surface) {
     PlotLabels labels = picture_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, o.controls,
                                        ws.separator, o.raman_intensity);
     add_frequency_scales(labels, ws.frequency_scale);
-    draw_picture(surface, ws.spectra, ws.nspec, true, ctx.view_style, labels);
+    draw_picture(
+        surface, ws.spectra, ws.nspec, true, ctx.view_style, labels,
+        plan_overlay(ws.spectra, ws.nspec, ws.measured ? &*ws.measured : nullptr, o.normalisation));
   };
   if (o.png) draw_view(*ctx.view_surface);
   // The door checks every target before anything is written, and puts the files in place only

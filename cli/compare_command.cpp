@@ -29,13 +29,13 @@ std::string number(double v) { return std::isnan(v) ? "nan" : number_to_text(v, 
 
 // The measured spectrum as it is scored: transmittance as absorbance, so that bands are peaks
 // as in the computed spectrum.
-MeasuredTrace read_trace(const std::string& path, std::ostream& err, TerminalProgress* progress) {
+ScoringTrace read_trace(const std::string& path, std::ostream& err, TerminalProgress* progress) {
   MeasuredSpectrum spectrum = read_measured_spectrum(path, progress);
   if (progress != nullptr) progress->clear();
   if (spectrum.y_unit == YUnit::kTransmittance) convert_to_absorbance(spectrum);
   for (const std::string& note : spectrum.notes) err << "note: " << path << ": " << note << '\n';
   try {
-    return measured_trace(spectrum);
+    return scoring_trace(spectrum);
   } catch (const ConversionError& error) {
     throw ConversionError(path + ": " + error.what());
   }
@@ -68,7 +68,7 @@ class CompareDialogs : public Dialogs {
 
 int run_compare(const Options& o, std::ostream& out, std::ostream& err,
                 TerminalProgress* progress) {
-  const MeasuredTrace measured = read_trace(*o.exp, err, progress);
+  const ScoringTrace measured = read_trace(*o.exp, err, progress);
   std::optional<WavenumberRange> range;
   if (o.range) range = WavenumberRange{(*o.range)[0], (*o.range)[1]};
   const double fit_low = o.fit_range ? (*o.fit_range)[0] : kFitLow;

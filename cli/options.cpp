@@ -81,13 +81,13 @@ const char* const kUsage =
     "      notes such as which of several frequency calculations the table holds.\n"
     "  vibspec-cli report --kind ir|raman FILE1 [FILE2] [-o OUT] [options] [--png PNG] [--svg "
     "SVG]\n"
-    "                    [--size WxH] [--axes]\n"
+    "                    [--size WxH] [--axes] [--exp MEASURED] [--normalise none|max|area]\n"
     "      Imports FILE1 (and FILE2) as the menu commands would, runs Update when --xmin/--xmax\n"
     "      are given, and saves the report to OUT (standard output when absent or '-'). With\n"
     "      --png it also writes the picture that the resizable view's Redraw would show (default\n"
     "      1047x585). All files are put in place together, only when all of them succeeded.\n"
     "  vibspec-cli plot --kind ir|raman FILE1 [FILE2] [options] --png PNG|--svg SVG [--size WxH]\n"
-    "                  [--axes]\n"
+    "                  [--axes] [--exp MEASURED] [--normalise none|max|area]\n"
     "      The same without the report: only the picture. --svg writes it as a vector picture,\n"
     "      --axes frames it with wavenumber and intensity axes and a legend, as the view's\n"
     "      \"Axes\" item does.\n"
@@ -97,6 +97,12 @@ const char* const kUsage =
     "      wavenumber, spectrum 1 and, with FILE2, spectrum 2 and the difference as CSV;\n"
     "      --jcamp spectrum 1 and --jcamp2 spectrum 2 as JCAMP-DX 5.01 files (AFFN, with $$\n"
     "      lines that say how the spectrum was made). Numbers read back exactly.\n"
+    "      --exp draws the measured spectrum MEASURED (JCAMP-DX or two columns of text, as\n"
+    "      'spectrum' reads it) as a fourth trace in dark orange, transmittance as absorbance,\n"
+    "      a peak table as sticks; the report's text stays the same. --normalise (or\n"
+    "      --normalize) brings each drawn trace to a highest point of 1 (max) or an area of 1\n"
+    "      (area) within the plot range; a trace with nothing above zero there stays as it is.\n"
+    "      Both are the resizable view's \"Experiment\" menu.\n"
     "  vibspec-cli spectrum FILE [--absorbance]\n"
     "      Reads FILE as a measured spectrum (JCAMP-DX, or two columns of text) and prints what\n"
     "      was read: the line \"wavenumber_cm-1<TAB>UNIT\" (the file's y unit), then one line a\n"
@@ -222,7 +228,7 @@ Options parse_options(const std::vector<std::string>& args) {
                     number_to_text(kHighestFrequencyScale, '.') + ", not '" + text + "'");
       }
       o.frequency_scale[a == "--scale1" ? 0 : 1] = *factor;
-    } else if (compare && a == "--exp") {
+    } else if ((compare || synthesis) && a == "--exp") {
       o.exp = value();
     } else if (compare && a == "--range") {
       o.range = parse_range(a, value());
@@ -253,6 +259,11 @@ Options parse_options(const std::vector<std::string>& args) {
       o.jcamp2 = value();
     } else if (synthesis && a == "--axes") {
       o.axes = true;
+    } else if (synthesis && (a == "--normalise" || a == "--normalize")) {
+      const std::string& n = value();
+      const auto chosen = normalisation_from_name(n);
+      if (!chosen) throw Usage(a + " is none, max or area, not '" + n + "'");
+      o.normalisation = *chosen;
     } else if (synthesis && a == "--size") {
       const std::string& s = value();
       const auto x = s.find('x');
@@ -293,6 +304,7 @@ Options parse_options(const std::vector<std::string>& args) {
   for (const auto* target : {&o.out, &o.png, &o.svg, &o.csv, &o.jcamp, &o.jcamp2}) {
     if (*target && (*target)->empty()) throw Usage("a file name to write may not be empty");
   }
+  if (o.exp && o.exp->empty()) throw Usage("--exp needs a file name");
   if (o.out && o.png && *o.out == *o.png) throw Usage("-o and --png name the same file");
   if (o.out && o.svg && *o.out == *o.svg) throw Usage("-o and --svg name the same file");
   if (o.png && o.svg && *o.png == *o.svg) throw Usage("--png and --svg name the same file");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/controls.h"
+#include "core/picture/overlay.h"
 #include "core/read/program_detect.h"
 #include "core/read/table_origin.h"
 #include "core/spectrum/raman_intensity.h"
@@ -36,10 +37,12 @@ struct Options {
   bool info = false;               // --info: what the import read, on standard error
   bool absorbance = false;         // spectrum: transmittance converted to absorbance
   std::optional<std::string> xmin, xmax;
+  // --exp: the measured spectrum, drawn in the pictures and scored by compare.
+  std::optional<std::string> exp;
+  Normalisation normalisation = Normalisation::kNone;  // --normalise: of the pictures' traces
   Controls controls;
   std::array<double, 2> frequency_scale = {1.0, 1.0};  // --scale1, --scale2
-  // compare: the measured spectrum, the range scored, and the fit of the scale factor.
-  std::optional<std::string> exp;
+  // compare: the range scored, and the fit of the scale factor.
   std::optional<std::array<double, 2>> range;
   bool fit_scale = false;
   std::optional<std::array<double, 2>> fit_range;

@@ -41,6 +41,13 @@ PlotLabels picture_labels(const CommandContext& ctx, const std::array<double, 2>
   return picture_labels(ctx, ctx.ws.FileDum[1], ctx.ws.FileDum[2], ctx.ws.vib_type, scales);
 }
 
+// What the view adds to the computed traces of spectra: the measured one, the normalisation.
+std::optional<Overlay> view_overlay(const CommandContext& ctx, const Spectra& spectra,
+                                    std::int32_t nspec) {
+  const MeasuredTrace* measured = ctx.ws.measured ? &*ctx.ws.measured : nullptr;
+  return plan_overlay(spectra, nspec, measured, ctx.view_normalisation);
+}
+
 // Draws the freshly computed spectra on the main window's surface and on the view's. Both
 // pictures are planned first (everything that can fail: the range check, the layout, memory),
 // and only then drawn, so that a failure leaves both surfaces as they were, as it leaves the
@@ -56,7 +63,8 @@ void draw_both(CommandContext& ctx, const Spectra& spectra, std::int32_t nspec, 
                       clipping);
   }
   if (ctx.view_surface != nullptr) {
-    view_plan.emplace(*ctx.view_surface, spectra, nspec, clipping, ctx.view_style, labels);
+    view_plan.emplace(*ctx.view_surface, spectra, nspec, clipping, ctx.view_style, labels,
+                      view_overlay(ctx, spectra, nspec));
   }
   PlotMap map;
   if (main_plan) map = main_plan->draw(*ctx.main_surface);
@@ -280,7 +288,8 @@ void view_redraw_command(CommandContext& ctx) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   if (ctx.view_surface == nullptr) return;
   const PlotMap map = draw_picture(*ctx.view_surface, ctx.ws.spectra, ctx.ws.nspec, true,
-                                   ctx.view_style, picture_labels(ctx, ctx.ws.frequency_scale));
+                                   ctx.view_style, picture_labels(ctx, ctx.ws.frequency_scale),
+                                   view_overlay(ctx, ctx.ws.spectra, ctx.ws.nspec));
   ctx.ws.gwidth = map.gwidth;
   ctx.ws.gheight = map.gheight;
 }

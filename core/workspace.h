@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/picture/overlay.h"
 #include "core/read/table_origin.h"
 #include "core/spectrum/spectra.h"
 #include "core/text_grid.h"
@@ -34,7 +35,8 @@ struct Workspace {
   char separator = '.';                     // the locale's decimal separator
   // The frequency scale factors that spectra were computed with.
   std::array<double, 2> frequency_scale = {1.0, 1.0};
-  bool dirinfo_write_reported = false;  // a failing directory memory is said once per run
+  bool dirinfo_write_reported = false;    // a failing directory memory is said once per run
+  std::optional<MeasuredTrace> measured;  // the view's measured spectrum, when one is shown
 };
 
 // Sets dirinfo0 to the current directory and reads the first line of "dirinfo" there. A missing,

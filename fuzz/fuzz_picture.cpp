@@ -4,6 +4,7 @@
 // behaviour (an int overflow, a double converted to an int it does not fit).
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -15,6 +16,7 @@
 
 #include "core/errors.h"
 #include "core/picture/axes.h"
+#include "core/picture/overlay.h"
 #include "core/picture/plot.h"
 #include "core/picture/readout.h"
 #include "support/recording_surface.h"
@@ -117,20 +119,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < n; ++i) y->push_back(v = some_double(in, v));
   }
 
+  // A measured trace over it (or none), as a line or as sticks, and a normalisation.
+  vibspec::MeasuredTrace measured;
+  measured.label = "measured";
+  measured.sticks = in.ConsumeBool();
+  const std::size_t measured_count = in.ConsumeIntegralInRange<std::size_t>(0, 64);
+  double mx = s.gxmax;
+  double my = 0;
+  for (std::size_t i = 0; i < measured_count; ++i) {
+    measured.x.push_back(mx = some_double(in, mx));
+    measured.y.push_back(my = some_double(in, my));
+  }
+  const auto normalisation = static_cast<vibspec::Normalisation>(in.ConsumeIntegralInRange(0, 2));
+  const auto overlay =
+      vibspec::plan_overlay(s, nspec, measured_count > 0 ? &measured : nullptr, normalisation);
+
   FuzzSurface surface(w, h, char_width, text_height);
   const vibspec::PlotLabels labels{"IR intensity (broadened, scaled)", "a.out", "b.out",
                                    "(1.0000 \xC3\x97 S1 + -1.0000 \xC3\x97 S2) \xC3\x97 80/100",
                                    separator};
-  const vibspec::PlotArea area = vibspec::plot_area(surface, s, style, separator);
+  const vibspec::PlotArea area = vibspec::plot_area(surface, s, style, separator, overlay);
   if (area.x < 0 || area.y < 0 || area.w < 0 || area.h < 0) std::abort();
   if (std::int64_t{area.x} + area.w > std::max(w, 0)) std::abort();
   if (std::int64_t{area.y} + area.h > std::max(h, 0)) std::abort();
   try {
-    vibspec::draw_picture(surface, s, nspec, clipping, style, labels);
-    // Ten ticks on each axis at most, two titles and three legend entries.
-    if (surface.texts > 25 || surface.in_area) std::abort();
+    vibspec::draw_picture(surface, s, nspec, clipping, style, labels, overlay);
+    // Ten ticks on each axis at most, two titles and four legend entries.
+    if (surface.texts > 26 || surface.in_area) std::abort();
     // A move and up to four lines per column run and trace, beside the frame and its ticks.
-    if (surface.calls.size() > 3 * 6 * (count + 2) + 200) std::abort();
+    if (surface.calls.size() > 4 * 6 * (std::max(count, measured_count) + 2) + 200) std::abort();
   } catch (const vibspec::FloatError&) {
     if (!surface.calls.empty()) std::abort();  // refused before drawing anything
   }

@@ -1,6 +1,7 @@
 #include "ui/view_window.h"
 
 #include <QtCore/QSettings>
+#include <QtGui/QActionGroup>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QDoubleSpinBox>
@@ -10,7 +11,9 @@
 
 #include "core/commands.h"
 #include "core/errors.h"
+#include "core/measured_commands.h"
 #include "core/picture/readout.h"
+#include "core/read/num_text.h"
 #include "core/save/atomic_file.h"
 #include "core/spectrum/frequency_scale.h"
 #include "render/png_file.h"
@@ -32,6 +35,7 @@ const char* const kAxesKey = "view/axes";
 const char* const kHighToLowKey = "view/high_to_low";
 const char* const kLeaveOutImaginaryKey = "spectrum/leave_out_imaginary";
 const char* const kScaleKeys[2] = {"spectrum/scale1", "spectrum/scale2"};
+const char* const kNormalisationKey = "view/normalisation";
 
 }  // namespace
 
@@ -94,6 +98,8 @@ TForm2::TForm2(CommandRunner& commands, QWidget* parent)
   raman_intensity_ = rememberedRamanChoice();
   connect(RamanIntensities1, &QAction::triggered, this, &TForm2::RamanIntensities1Click);
 
+  buildExperimentMenu();
+
   Picture1 = MainMenu1->addMenu(QStringLiteral("Picture"));
   Picture1->setObjectName(QStringLiteral("Picture1"));
   SavePng1 = Picture1->addAction(QStringLiteral("Save PNG\u2026"));
@@ -120,6 +126,77 @@ TForm2::TForm2(CommandRunner& commands, QWidget* parent)
           [this] { commands_.run([](CommandContext& ctx) { full_range_command(ctx); }); });
 
   setClientSize(QSize(kClientWidth, kClientHeight));
+}
+
+void TForm2::buildExperimentMenu() {
+  Experiment1 = MainMenu1->addMenu(QStringLiteral("Experiment"));
+  Experiment1->setObjectName(QStringLiteral("Experiment1"));
+  ShowMeasured1 = Experiment1->addAction(QStringLiteral("Show measured spectrum\u2026"));
+  ShowMeasured1->setObjectName(QStringLiteral("ShowMeasured1"));
+  ShowMeasured1->setToolTip(
+      QStringLiteral("A JCAMP-DX or two-column text file drawn as a fourth trace; "
+                     "transmittance is shown as absorbance"));
+  RemoveMeasured1 = Experiment1->addAction(QStringLiteral("Remove measured spectrum"));
+  RemoveMeasured1->setObjectName(QStringLiteral("RemoveMeasured1"));
+  RemoveMeasured1->setEnabled(false);
+  connect(ShowMeasured1, &QAction::triggered, this, &TForm2::ShowMeasured1Click);
+  connect(RemoveMeasured1, &QAction::triggered, this, &TForm2::RemoveMeasured1Click);
+  Experiment1->addSeparator();
+  Normalisation1 = new QActionGroup(this);
+  Normalisation1->setObjectName(QStringLiteral("Normalisation1"));
+  auto choice = [this](const char* name, const QString& text) {
+    QAction* action = Experiment1->addAction(text);
+    action->setObjectName(QLatin1String(name));
+    action->setCheckable(true);
+    action->setActionGroup(Normalisation1);
+    action->setMenuRole(QAction::NoRole);
+    return action;
+  };
+  NormaliseNone1 = choice("NormaliseNone1", QStringLiteral("No normalisation"));
+  NormaliseHighest1 =
+      choice("NormaliseHighest1", QStringLiteral("Highest point in the shown range = 1"));
+  NormaliseArea1 = choice("NormaliseArea1", QStringLiteral("Area in the shown range = 1"));
+  const QString saved = QSettings().value(QLatin1String(kNormalisationKey)).toString();
+  const auto remembered = normalisation_from_name(saved.toStdString());
+  const Normalisation start = remembered.value_or(Normalisation::kNone);
+  (start == Normalisation::kHighest ? NormaliseHighest1
+   : start == Normalisation::kArea  ? NormaliseArea1
+                                    : NormaliseNone1)
+      ->setChecked(true);
+  connect(Normalisation1, &QActionGroup::triggered, this, &TForm2::normalisationChanged);
+  for (QAction* action : {ShowMeasured1, RemoveMeasured1}) action->setMenuRole(QAction::NoRole);
+}
+
+Normalisation TForm2::normalisation() const {
+  if (NormaliseHighest1->isChecked()) return Normalisation::kHighest;
+  if (NormaliseArea1->isChecked()) return Normalisation::kArea;
+  return Normalisation::kNone;
+}
+
+void TForm2::normalisationChanged() {
+  const Normalisation n = normalisation();
+  const char* const name = n == Normalisation::kHighest ? "max"
+                           : n == Normalisation::kArea  ? "area"
+                                                        : "none";
+  QSettings().setValue(QLatin1String(kNormalisationKey), QLatin1String(name));
+  if (commands_.workspace().nspec > 0 && isVisible()) Redraw1Click();
+}
+
+std::optional<Overlay> TForm2::overlay() const {
+  const Workspace& ws = commands_.workspace();
+  return plan_overlay(ws.spectra, ws.nspec, ws.measured ? &*ws.measured : nullptr, normalisation());
+}
+
+void TForm2::ShowMeasured1Click() {
+  commands_.run([](CommandContext& ctx) { show_measured_command(ctx); });
+  RemoveMeasured1->setEnabled(commands_.workspace().measured.has_value());
+  PaintBox1->update();
+}
+
+void TForm2::RemoveMeasured1Click() {
+  commands_.run([](CommandContext& ctx) { remove_measured_command(ctx); });
+  RemoveMeasured1->setEnabled(commands_.workspace().measured.has_value());
+  PaintBox1->update();
 }
 
 void TForm2::setClientSize(QSize size) {
@@ -188,18 +265,23 @@ void TForm2::styleChanged() {
 
 void TForm2::showReadout(QPoint pixel) {
   const Workspace& ws = commands_.workspace();
-  const auto sample =
-      ws.nspec > 0
-          ? sample_at(ws.spectra,
-                      plot_area(PaintBox1->surface(), ws.spectra, plotStyle(), ws.separator),
-                      pixel.x())
-          : std::nullopt;
+  const auto sample = ws.nspec > 0 ? sample_at(ws.spectra,
+                                               plot_area(PaintBox1->surface(), ws.spectra,
+                                                         plotStyle(), ws.separator, overlay()),
+                                               pixel.x())
+                                   : std::nullopt;
   if (!sample) {
     StatusBar1->clearMessage();
     return;
   }
-  StatusBar1->showMessage(
-      QString::fromStdString(readout_text(ws.spectra, ws.nspec, *sample, ws.separator)));
+  std::string text = readout_text(ws.spectra, ws.nspec, *sample, ws.separator);
+  // The measured value at the same wavenumber, as read (absorbance for a transmittance).
+  if (ws.measured && *sample < ws.spectra.x_calc.size()) {
+    if (const auto v = measured_at(*ws.measured, ws.spectra.x_calc[*sample])) {
+      text += "   measured = " + number_to_text(*v, ws.separator);
+    }
+  }
+  StatusBar1->showMessage(QString::fromStdString(text));
 }
 
 void TForm2::Redraw1Click() {
@@ -209,7 +291,8 @@ void TForm2::Redraw1Click() {
 void TForm2::zoomTo(int from_column, int to_column) {
   const Workspace& ws = commands_.workspace();
   if (commands_.running() || ws.nspec == 0) return;
-  const PlotArea area = plot_area(PaintBox1->surface(), ws.spectra, plotStyle(), ws.separator);
+  const PlotArea area =
+      plot_area(PaintBox1->surface(), ws.spectra, plotStyle(), ws.separator, overlay());
   const auto range = zoom_range(ws.spectra, area, from_column, to_column, ws.separator);
   if (!range) return;
   commands_.run([&range](CommandContext& ctx) { zoom_command(ctx, range->first, range->second); });
@@ -219,9 +302,10 @@ void TForm2::drawStored(PlotSurface& surface) const {
   const Workspace& ws = commands_.workspace();
   const Controls controls = commands_.controls();
   try {
-    draw_picture(surface, ws.spectra, ws.nspec, true, plotStyle(),
-                 picture_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, controls, ws.separator,
-                                raman_intensity_));
+    PlotLabels labels = picture_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, controls,
+                                       ws.separator, raman_intensity_);
+    add_frequency_scales(labels, ws.frequency_scale);
+    draw_picture(surface, ws.spectra, ws.nspec, true, plotStyle(), labels, overlay());
   } catch (const FloatError&) {
     // An empty plot range: the view shows no trace either.
     clear_plot(surface, ws.spectra);

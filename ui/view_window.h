@@ -7,9 +7,11 @@
 #include <string>
 
 #include "core/picture/axes.h"
+#include "core/picture/overlay.h"
 #include "core/spectrum/raman_intensity.h"
 
 class QAction;
+class QActionGroup;
 class QMenu;
 class QMenuBar;
 class QStatusBar;
@@ -47,6 +49,8 @@ class TForm2 : public QMainWindow {
   std::optional<RamanLaser> ramanIntensity() const { return raman_intensity_; }
   // Takes a new choice: remembers it, says so, and recomputes shown Raman spectra.
   void applyRamanIntensity(const std::optional<RamanLaser>& choice);
+  // The "Experiment" menu's normalisation of the traces.
+  Normalisation normalisation() const;
   // Shows a command's note in the status bar until the mouse reads out a sample.
   void showNote(const QString& text);
 
@@ -57,6 +61,8 @@ class TForm2 : public QMainWindow {
   // "Scale factors…": the dialog, then the plot redrawn with the factors taken.
   void ScaleFactors1Click();
   void RamanIntensities1Click();
+  void ShowMeasured1Click();
+  void RemoveMeasured1Click();
 
   // The picture as PNG, and the same drawing as SVG, into a file the save door opened.
   void writePng(AtomicFile& file) const;
@@ -71,6 +77,13 @@ class TForm2 : public QMainWindow {
   QAction* LeaveOutImaginary1;
   QAction* ScaleFactors1;
   QAction* RamanIntensities1;
+  QMenu* Experiment1;
+  QAction* ShowMeasured1;
+  QAction* RemoveMeasured1;
+  QActionGroup* Normalisation1;
+  QAction* NormaliseNone1;
+  QAction* NormaliseHighest1;
+  QAction* NormaliseArea1;
   QMenu* Picture1;
   QAction* SavePng1;
   QAction* SaveSvg1;
@@ -78,6 +91,10 @@ class TForm2 : public QMainWindow {
   QStatusBar* StatusBar1;
 
  private:
+  // The measured trace and the normalisation of the stored spectra, as the pictures add them.
+  std::optional<Overlay> overlay() const;
+  void buildExperimentMenu();
+  void normalisationChanged();
   // The stored samples as the view's Redraw draws them, axes as set.
   void drawStored(PlotSurface& surface) const;
   void styleChanged();

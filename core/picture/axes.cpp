@@ -76,6 +76,21 @@ struct Layout {
   int gap = 0;
 };
 
+// The plot range of a picture: the spectra's, with the overlay's y range where there is one. Only
+// the ranges are copied, never the samples.
+Spectra picture_range(const Spectra& s, const std::optional<Overlay>& overlay) {
+  Spectra r;
+  r.dxmin = s.dxmin;
+  r.dxmax = s.dxmax;
+  r.dymin = s.dymin;
+  r.dymax = s.dymax;
+  r.gxmin = s.gxmin;
+  r.gxmax = s.gxmax;
+  r.gymin = overlay ? overlay->gymin : s.gymin;
+  r.gymax = overlay ? overlay->gymax : s.gymax;
+  return r;
+}
+
 PlotMap area_map(const PlotArea& area, const Spectra& s) {
   return PlotMap{area.w, area.h, s.gxmin, s.gxmax, s.gymin, s.gymax};
 }
@@ -198,8 +213,8 @@ std::string tick_text(double value, double step, char separator) {
 }
 
 PlotArea plot_area(const PlotSurface& surface, const Spectra& spectra, const PlotStyle& style,
-                   char separator) {
-  return layout(surface, spectra, style, separator).area;
+                   char separator, const std::optional<Overlay>& overlay) {
+  return layout(surface, picture_range(spectra, overlay), style, separator).area;
 }
 
 std::string formula_text(const std::string& edit1, const std::string& edit2,
@@ -224,15 +239,19 @@ PlotLabels plot_labels(const std::string& file1, const std::string& file2, std::
 }
 
 PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std::int32_t nspec,
-                         bool clipping, const PlotStyle& style, const PlotLabels& labels) {
+                         bool clipping, const PlotStyle& style, const PlotLabels& labels,
+                         const std::optional<Overlay>& overlay) {
   if (!style.axes) {
-    traces_ = TracePlan(surface.width(), surface.height(), spectra, nspec, clipping);
+    traces_ = TracePlan(surface.width(), surface.height(), spectra, nspec, clipping,
+                        DrawMode::kFast, overlay);
     return;
   }
   if (!spectra.x_calc.empty()) check_plot_range(spectra, labels.separator);
-  const Layout l = layout(surface, spectra, style, labels.separator);
+  const Spectra range = picture_range(spectra, overlay);
+  const Layout l = layout(surface, range, style, labels.separator);
   if (!l.framed) {
-    traces_ = TracePlan(surface.width(), surface.height(), spectra, nspec, clipping);
+    traces_ = TracePlan(surface.width(), surface.height(), spectra, nspec, clipping,
+                        DrawMode::kFast, overlay);
     return;
   }
   framed_ = true;
@@ -242,10 +261,10 @@ PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std
   th_ = l.th;
   tick_ = l.tick;
   gap_ = l.gap;
-  traces_ = TracePlan(a.w, a.h, spectra, nspec, clipping);
-  const PlotMap map = area_map(a, spectra);
+  traces_ = TracePlan(a.w, a.h, spectra, nspec, clipping, DrawMode::kFast, overlay);
+  const PlotMap map = area_map(a, range);
   const bool zero_inside =
-      std::min(spectra.gymin, spectra.gymax) < 0 && std::max(spectra.gymin, spectra.gymax) > 0;
+      std::min(range.gymin, range.gymax) < 0 && std::max(range.gymin, range.gymax) > 0;
   zero_row_ = zero_inside ? fy(map, 0.0) : -1;
   const char sep = labels.separator;
   for (double v : l.x_ticks.values) {
@@ -254,7 +273,9 @@ PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std
   for (double v : l.y_ticks.values) {
     y_labels_.push_back({a.y + fy(map, v), tick_text(v, l.y_ticks.step, sep)});
   }
-  y_title_ = labels.y_title;
+  // Normalised traces are no longer in the unit of the computed intensities.
+  const std::string normalised = overlay ? normalised_title(overlay->normalisation) : "";
+  y_title_ = normalised.empty() ? labels.y_title : normalised;
   if (nspec < 1) return;
 
   // The legend goes into the first corner (top right, top left, bottom right, bottom left) whose
@@ -264,6 +285,8 @@ PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std
     legend_.push_back({kGreen, labels.name2.empty() ? "Spectrum 2" : labels.name2});
     legend_.push_back({kRed, labels.formula});
   }
+  const MeasuredTrace* measured = overlay ? overlay->measured : nullptr;
+  if (measured != nullptr) legend_.push_back({kMeasuredColour, measured->label});
   const int th = l.th;
   pad_ = std::max(2, th / 2);
   sample_ = 2 * th;
@@ -282,22 +305,28 @@ PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std
   {
     double best = -1;
     double best_x = 0, best_y = 0;
-    std::array<const std::vector<double>*, 3> traces{&spectra.y_calc, &spectra.y2_calc,
-                                                     &spectra.y3_calc};
-    for (std::size_t t = 0; t < (nspec == 2 ? 3u : 1u); ++t) {
-      const std::vector<double>& y = *traces[t];
-      const std::size_t count = std::min(y.size(), spectra.x_calc.size());
+    auto strongest = [&](const std::vector<double>& xs, const std::vector<double>& y,
+                         double factor) {
+      const std::size_t count = std::min(y.size(), xs.size());
       for (std::size_t i = 0; i < count; ++i) {
-        const double x = spectra.x_calc[i];
+        const double x = xs[i];
         if (!(x >= xlo && x <= xhi)) continue;
-        const double v = std::abs(y[i]);
+        // Without an overlay the factor is 1 and the values are the samples themselves.
+        const double value = factor == 1 ? y[i] : y[i] * factor;
+        const double v = std::abs(value);
         if (v > best) {
           best = v;
           best_x = x;
-          best_y = y[i];
+          best_y = value;
         }
       }
+    };
+    std::array<const std::vector<double>*, 3> traces{&spectra.y_calc, &spectra.y2_calc,
+                                                     &spectra.y3_calc};
+    for (std::size_t t = 0; t < (nspec == 2 ? 3u : 1u); ++t) {
+      strongest(spectra.x_calc, *traces[t], overlay ? overlay->scale[t] : 1.0);
     }
+    if (measured != nullptr) strongest(measured->x, measured->y, overlay->measured_scale);
     if (best >= 0) {
       have_band = true;
       band_col = shown_column(a, fx(map, best_x));
@@ -373,8 +402,9 @@ PlotMap PicturePlan::draw(PlotSurface& surface) const {
 }
 
 PlotMap draw_picture(PlotSurface& surface, const Spectra& spectra, std::int32_t nspec,
-                     bool clipping, const PlotStyle& style, const PlotLabels& labels) {
-  return PicturePlan(surface, spectra, nspec, clipping, style, labels).draw(surface);
+                     bool clipping, const PlotStyle& style, const PlotLabels& labels,
+                     const std::optional<Overlay>& overlay) {
+  return PicturePlan(surface, spectra, nspec, clipping, style, labels, overlay).draw(surface);
 }
 
 }  // namespace vibspec

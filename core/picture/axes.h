@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/controls.h"
+#include "core/picture/overlay.h"
 #include "core/picture/plot.h"
 #include "core/ports.h"
 #include "core/spectrum/spectra.h"
@@ -52,7 +54,7 @@ struct PlotArea {
 };
 
 PlotArea plot_area(const PlotSurface& surface, const Spectra& spectra, const PlotStyle& style,
-                   char separator);
+                   char separator, const std::optional<Overlay>& overlay = std::nullopt);
 
 // The difference as the user typed it, e.g. "(1.0000 × S1 + -1.0000 × S2) × 80/100".
 std::string formula_text(const std::string& edit1, const std::string& edit2,
@@ -71,9 +73,11 @@ PlotLabels plot_labels(const std::string& file1, const std::string& file2, std::
 // legend and the trace plan; everything that can fail happens here, so that drawing it does not.
 class PicturePlan {
  public:
-  // Refuses an empty plot range as draw_plot does. spectra must outlive the plan, unchanged.
+  // Refuses an empty plot range as draw_plot does. spectra must outlive the plan, unchanged. An
+  // overlay adds the measured trace and its legend entry and sets the y range (see TracePlan).
   PicturePlan(const PlotSurface& surface, const Spectra& spectra, std::int32_t nspec, bool clipping,
-              const PlotStyle& style, const PlotLabels& labels);
+              const PlotStyle& style, const PlotLabels& labels,
+              const std::optional<Overlay>& overlay = std::nullopt);
   // Draws the picture on the surface it was planned for. Allocates nothing; returns the mapping
   // the traces were drawn with.
   PlotMap draw(PlotSurface& surface) const;
@@ -105,6 +109,7 @@ class PicturePlan {
 // inside the frame (draw_plot on the plot area) and a legend in the corner that hides the
 // strongest band least. Refuses an empty plot range as draw_plot does, before drawing anything.
 PlotMap draw_picture(PlotSurface& surface, const Spectra& spectra, std::int32_t nspec,
-                     bool clipping, const PlotStyle& style, const PlotLabels& labels);
+                     bool clipping, const PlotStyle& style, const PlotLabels& labels,
+                     const std::optional<Overlay>& overlay = std::nullopt);
 
 }  // namespace vibspec

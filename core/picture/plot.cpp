@@ -399,6 +399,16 @@ void clear_mapped(PlotSurface& surface, const PlotMap& map, const Spectra& spect
   surface.rectangle(left, bottom, right, top);
 }
 
+// The mapping of a trace drawn times factor: y * factor over (gymin, gymax) is y over
+// (gymin / factor, gymax / factor). A factor of 1 leaves the mapping as it is, bit for bit.
+PlotMap scaled_map(const PlotMap& map, double factor) {
+  if (factor == 1) return map;
+  PlotMap scaled = map;
+  scaled.gymin = map.gymin / factor;
+  scaled.gymax = map.gymax / factor;
+  return scaled;
+}
+
 }  // namespace
 
 void check_plot_range(const Spectra& s, char separator) {
@@ -436,18 +446,37 @@ PlotMap clear_plot(PlotSurface& surface, const Spectra& spectra) {
 }
 
 TracePlan::TracePlan(std::int32_t width, std::int32_t height, const Spectra& spectra,
-                     std::int32_t nspec, bool clipping, DrawMode mode)
-    : spectra_(&spectra), nspec_(nspec), clipping_(clipping) {
+                     std::int32_t nspec, bool clipping, DrawMode mode,
+                     const std::optional<Overlay>& overlay)
+    : spectra_(&spectra), nspec_(nspec), clipping_(clipping), overlay_(overlay) {
   const std::vector<double>& x = spectra.x_calc;
   if (!x.empty()) check_plot_range(spectra);
   map_.gwidth = width;
   map_.gheight = height;
   map_.gxmin = spectra.gxmin;
   map_.gxmax = spectra.gxmax;
-  map_.gymin = spectra.gymin;
-  map_.gymax = spectra.gymax;
+  map_.gymin = overlay_ ? overlay_->gymin : spectra.gymin;
+  map_.gymax = overlay_ ? overlay_->gymax : spectra.gymax;
+  // The y range that the measured trace and the normalisation gave, checked as the computed one.
+  if (overlay_ && !x.empty()) {
+    if (map_.gymin == map_.gymax) {
+      throw FloatError(
+          "The plot range is empty: the lowest and the highest value to plot are "
+          "both " +
+          number_to_text(map_.gymin, '.'));
+    }
+    if (!std::isfinite(map_.gymin) || !std::isfinite(map_.gymax)) {
+      throw FloatError("The plot range is not finite");
+    }
+  }
   fast_ = !x.empty() && mode == DrawMode::kFast && direction(x.data(), x.size()) != 0;
   if (fast_) runs_ = column_runs(map_, x.data(), x.size());
+  const MeasuredTrace* measured = overlay_ ? overlay_->measured : nullptr;
+  if (measured != nullptr && !measured->sticks && !measured->x.empty()) {
+    const std::vector<double>& mx = measured->x;
+    measured_fast_ = mode == DrawMode::kFast && direction(mx.data(), mx.size()) != 0;
+    if (measured_fast_) measured_runs_ = column_runs(map_, mx.data(), mx.size());
+  }
 }
 
 PlotMap TracePlan::draw(PlotSurface& surface) const {
@@ -465,13 +494,39 @@ PlotMap TracePlan::draw(PlotSurface& surface) const {
     const std::size_t count = std::min(x.size(), trace.y->size());
     if (count == 0) continue;
     surface.set_pen(trace.colour);
+    const PlotMap map = overlay_ ? scaled_map(map_, overlay_->scale[t]) : map_;
     if (fast_) {
-      draw_fast(surface, map_, x.data(), trace.y->data(), count, trace.clipped, runs_, x.size());
+      draw_fast(surface, map, x.data(), trace.y->data(), count, trace.clipped, runs_, x.size());
     } else {
-      draw_every_segment(surface, map_, x.data(), trace.y->data(), count, trace.clipped);
+      draw_every_segment(surface, map, x.data(), trace.y->data(), count, trace.clipped);
     }
   }
+  if (overlay_ && overlay_->measured != nullptr) draw_measured(surface);
   return map_;
+}
+
+void TracePlan::draw_measured(PlotSurface& surface) const {
+  const MeasuredTrace& m = *overlay_->measured;
+  const std::size_t count = std::min(m.x.size(), m.y.size());
+  if (count == 0) return;
+  const PlotMap map = scaled_map(map_, overlay_->measured_scale);
+  surface.set_pen(kMeasuredColour);
+  if (m.sticks) {
+    // A peak table: a line from zero to each peak within the range.
+    const double lo = std::min(map.gxmin, map.gxmax);
+    const double hi = std::max(map.gxmin, map.gxmax);
+    const std::int32_t base = fy(map, 0.0);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!(m.x[i] >= lo && m.x[i] <= hi)) continue;
+      const std::int32_t column = fx(map, m.x[i]);
+      surface.move_to(column, base);
+      surface.line_to(column, fy(map, m.y[i]));
+    }
+  } else if (measured_fast_) {
+    draw_fast(surface, map, m.x.data(), m.y.data(), count, false, measured_runs_, m.x.size());
+  } else {
+    draw_every_segment(surface, map, m.x.data(), m.y.data(), count, false);
+  }
 }
 
 PlotMap draw_plot(PlotSurface& surface, const Spectra& spectra, std::int32_t nspec, bool clipping,

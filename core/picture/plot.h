@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "core/picture/overlay.h"
 #include "core/ports.h"
 #include "core/spectrum/spectra.h"
 
@@ -58,21 +60,29 @@ class TracePlan {
  public:
   TracePlan() = default;
   // For a surface (or a plot area) of width x height pixels. Refuses with FloatError to draw
-  // samples over an empty plot range. spectra must outlive the plan, unchanged.
+  // samples over an empty plot range. spectra must outlive the plan, unchanged. An overlay
+  // scales the traces, sets the y range and adds the measured trace.
   TracePlan(std::int32_t width, std::int32_t height, const Spectra& spectra, std::int32_t nspec,
-            bool clipping, DrawMode mode = DrawMode::kFast);
+            bool clipping, DrawMode mode = DrawMode::kFast,
+            const std::optional<Overlay>& overlay = std::nullopt);
   // Clears the surface and draws the blue trace (clipped to (gxmin, gxmax) when clipping is on),
-  // then the green and red traces when nspec is 2. With no samples stored it only clears.
+  // then the green and red traces when nspec is 2, then the measured trace of the overlay. With
+  // no samples stored it only clears.
   // Allocates nothing. Returns the mapping used.
   PlotMap draw(PlotSurface& surface) const;
 
  private:
+  void draw_measured(PlotSurface& surface) const;
+
   const Spectra* spectra_ = nullptr;
   PlotMap map_;
   std::int32_t nspec_ = 0;
   bool clipping_ = false;
   bool fast_ = false;
   std::vector<ColumnRun> runs_;
+  std::optional<Overlay> overlay_;
+  bool measured_fast_ = false;
+  std::vector<ColumnRun> measured_runs_;
 };
 
 // TracePlan for the surface's size, drawn at once.

@@ -56,7 +56,7 @@ void write_report(const std::string& path, const Workspace& ws, const Controls& 
 }
 
 std::vector<std::string> imported_files(const Workspace& ws) {
-  return {ws.FileDum[0], ws.FileDum[1], ws.FileDum[2]};
+  return {ws.FileDum[0], ws.FileDum[1], ws.FileDum[2], ws.measured ? ws.measured->path : ""};
 }
 
 void check_report(const Workspace& ws, const Controls& controls) {

@@ -23,7 +23,8 @@ void check_report(const Workspace& ws, const Controls& controls);
 void write_report_to(AtomicFile& file, const Workspace& ws, const Controls& controls,
                      Progress* progress);
 
-// The files the workspace's data were read from; a save must not replace any of them.
+// The files the workspace's data were read from (the imported outputs and the measured
+// spectrum); a save must not replace any of them.
 std::vector<std::string> imported_files(const Workspace& ws);
 
 }  // namespace vibspec

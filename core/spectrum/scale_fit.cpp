@@ -82,7 +82,7 @@ ScaleFit fit_scale(double lo, double hi, const std::function<MatchScore(double)>
   return best;
 }
 
-MatchScore score_with_scale(const FitTable& fit, double scale, const MeasuredTrace& measured,
+MatchScore score_with_scale(const FitTable& fit, double scale, const ScoringTrace& measured,
                             const std::optional<WavenumberRange>& range) {
   const TextGrid empty;
   Spectra spectra;
@@ -91,7 +91,7 @@ MatchScore score_with_scale(const FitTable& fit, double scale, const MeasuredTra
   return score_match(measured, spectra.x_calc, spectra.y_calc, range);
 }
 
-ScaleFit fit_table_scale(const FitTable& fit, double lo, double hi, const MeasuredTrace& measured,
+ScaleFit fit_table_scale(const FitTable& fit, double lo, double hi, const ScoringTrace& measured,
                          const std::optional<WavenumberRange>& range) {
   const TextGrid empty;
   // The grids' ends at both ends of the factor range, from the plans alone (no samples).

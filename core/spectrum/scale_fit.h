@@ -47,14 +47,14 @@ struct FitTable {
 
 // Scores the table, synthesised alone as spectrum 1 with the factor, against the measured
 // trace. The range counts as score_match says for the factor's own grid when range is absent.
-MatchScore score_with_scale(const FitTable& fit, double scale, const MeasuredTrace& measured,
+MatchScore score_with_scale(const FitTable& fit, double scale, const ScoringTrace& measured,
                             const std::optional<WavenumberRange>& range);
 
 // fit_scale over the table: every evaluation synthesises it with the factor tried. So that
 // every factor is scored on the same wavenumbers, the range is fixed first: the given one, or
 // the measured range; in either case narrowed to what the grids at lo and at hi both cover
 // (the grid at a factor f is the grid at 1 stretched by f about 0).
-ScaleFit fit_table_scale(const FitTable& fit, double lo, double hi, const MeasuredTrace& measured,
+ScaleFit fit_table_scale(const FitTable& fit, double lo, double hi, const ScoringTrace& measured,
                          const std::optional<WavenumberRange>& range);
 
 }  // namespace vibspec

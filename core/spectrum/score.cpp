@@ -30,7 +30,7 @@ struct Sums {
 // measured interval [x0, x1] holding x, found by walking forward from the last one; the slope
 // of the interval from the trace where it has them (the same quotient).
 template <int kStep>
-Sums shifted_sums(const MeasuredTrace& measured, const double* x, const double* y,
+Sums shifted_sums(const ScoringTrace& measured, const double* x, const double* y,
                   std::size_t count, double& a0, double& b0) {
   const double* mx = measured.x.data();
   const double* my = measured.y.data();
@@ -72,7 +72,7 @@ Sums shifted_sums(const MeasuredTrace& measured, const double* x, const double* 
 
 }  // namespace
 
-MeasuredTrace measured_trace(const MeasuredSpectrum& spectrum) {
+ScoringTrace scoring_trace(const MeasuredSpectrum& spectrum) {
   if (spectrum.sticks) {
     throw ConversionError(
         "the measured spectrum is a peak table: it has no values between its lines to compare "
@@ -94,7 +94,7 @@ MeasuredTrace measured_trace(const MeasuredSpectrum& spectrum) {
                             (falling ? "falls" : "rises"));
     }
   }
-  MeasuredTrace trace;
+  ScoringTrace trace;
   trace.x.assign(spectrum.x.begin(), spectrum.x.begin() + static_cast<std::ptrdiff_t>(n));
   trace.y.assign(spectrum.y.begin(), spectrum.y.begin() + static_cast<std::ptrdiff_t>(n));
   if (falling) {
@@ -108,7 +108,7 @@ MeasuredTrace measured_trace(const MeasuredSpectrum& spectrum) {
   return trace;
 }
 
-WavenumberRange common_range(const MeasuredTrace& measured, double x_first, double x_last,
+WavenumberRange common_range(const ScoringTrace& measured, double x_first, double x_last,
                              const std::optional<WavenumberRange>& limit) {
   WavenumberRange r{std::max(measured.x.front(), std::min(x_first, x_last)),
                     std::min(measured.x.back(), std::max(x_first, x_last))};
@@ -130,7 +130,7 @@ WavenumberRange common_range(const MeasuredTrace& measured, double x_first, doub
   return r;
 }
 
-MatchScore score_match(const MeasuredTrace& measured, const std::vector<double>& x_calc,
+MatchScore score_match(const ScoringTrace& measured, const std::vector<double>& x_calc,
                        const std::vector<double>& y_calc,
                        const std::optional<WavenumberRange>& limit) {
   if (x_calc.empty()) throw ConversionError("the computed spectrum has no samples");
@@ -138,7 +138,7 @@ MatchScore score_match(const MeasuredTrace& measured, const std::vector<double>&
                         common_range(measured, x_calc.front(), x_calc.back(), limit));
 }
 
-MatchScore score_in_range(const MeasuredTrace& measured, const std::vector<double>& x_calc,
+MatchScore score_in_range(const ScoringTrace& measured, const std::vector<double>& x_calc,
                           const std::vector<double>& y_calc, const WavenumberRange& range) {
   const WavenumberRange r{std::max(range.lo, measured.x.front()),
                           std::min(range.hi, measured.x.back())};

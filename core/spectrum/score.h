@@ -31,7 +31,7 @@ struct MeasuredSpectrum;
 // A measured spectrum ready for scoring: x rising, and the slope (y[j + 1] - y[j]) / (x[j + 1] -
 // x[j]) of each interval, worked out once for the many scores of a fit (left empty, the score
 // divides as it goes).
-struct MeasuredTrace {
+struct ScoringTrace {
   std::vector<double> x;
   std::vector<double> y;
   std::vector<double> slope;
@@ -40,7 +40,7 @@ struct MeasuredTrace {
 // Checks the measured spectrum as the rule says and puts it in rising order. Throws
 // ConversionError saying what is wrong (a peak table, too few points, an x out of order and
 // where).
-MeasuredTrace measured_trace(const MeasuredSpectrum& spectrum);
+ScoringTrace scoring_trace(const MeasuredSpectrum& spectrum);
 
 // A range of wavenumbers, lo < hi.
 struct WavenumberRange {
@@ -57,18 +57,18 @@ struct MatchScore {
 
 // The common range of the trace and a grid whose ends are x_first and x_last (either order),
 // narrowed to limit when given. Throws ConversionError when they do not overlap.
-WavenumberRange common_range(const MeasuredTrace& measured, double x_first, double x_last,
+WavenumberRange common_range(const ScoringTrace& measured, double x_first, double x_last,
                              const std::optional<WavenumberRange>& limit);
 
 // Scores y_calc (sampled at x_calc, rising or falling) against the measured trace over the
 // common range narrowed to limit. Throws ConversionError for fewer than 2 samples in the range.
-MatchScore score_match(const MeasuredTrace& measured, const std::vector<double>& x_calc,
+MatchScore score_match(const ScoringTrace& measured, const std::vector<double>& x_calc,
                        const std::vector<double>& y_calc,
                        const std::optional<WavenumberRange>& limit = std::nullopt);
 
 // The same over a fixed range (no narrowing to the common range): the samples of x_calc in
 // range whose x the trace also covers.
-MatchScore score_in_range(const MeasuredTrace& measured, const std::vector<double>& x_calc,
+MatchScore score_in_range(const ScoringTrace& measured, const std::vector<double>& x_calc,
                           const std::vector<double>& y_calc, const WavenumberRange& range);
 
 }  // namespace vibspec

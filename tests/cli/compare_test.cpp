@@ -99,7 +99,7 @@ TEST(Compare, UsageErrors) {
       {{"compare", "--kind", "ir", "--exp", exp, calc, "--fit-scale", "--fit-range", "0.1:1"},
        "--fit-range lies within the frequency scale factors 0.5 to 2, not '0.1:1'"},
       {{"compare", "--kind", "ir", "--exp", exp, calc, "--png", "x.png"}, "unknown option '--png'"},
-      {{"report", "--kind", "ir", calc, "--exp", exp}, "unknown option '--exp'"},
+      {{"report", "--kind", "ir", calc, "--fit-scale"}, "unknown option '--fit-scale'"},
       {{"report", "--kind", "ir", calc, "--scale1", "96"},
        "--scale1 is a frequency scale factor from 0.5 to 2, not '96'"},
       {{"plot", "--kind", "ir", calc, "--scale2", "nan"}, "--scale2 is a frequency scale factor"},

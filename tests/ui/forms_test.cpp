@@ -312,7 +312,7 @@ void FormsTest::menus() {
 
   // Redraw first, as the window has always had it; then the picture's menus.
   const QList<QAction*> view = w.form2->menuBar()->actions();
-  QCOMPARE(view.size(), 3);
+  QCOMPARE(view.size(), 4);
   QCOMPARE(view[0], w.form2->Redraw1);
   QCOMPARE(view[0]->text(), QStringLiteral("Redraw"));
   QVERIFY(!view[0]->menu());
@@ -332,7 +332,16 @@ void FormsTest::menus() {
   QVERIFY(!w.form2->Axes1->isChecked());  // off at first start
   QVERIFY(!w.form2->HighToLow1->isEnabled());
   QCOMPARE(w.form2->HighToLow1->text(), QStringLiteral("High to low wavenumber"));
-  QCOMPARE(view[2]->menu(), w.form2->Picture1);
+  QCOMPARE(view[2]->menu(), w.form2->Experiment1);
+  QStringList experiment;
+  for (QAction* a : w.form2->Experiment1->actions()) experiment << a->text();
+  QCOMPARE(experiment, (QStringList{QStringLiteral("Show measured spectrum\u2026"),
+                                    QStringLiteral("Remove measured spectrum"), QString(),
+                                    QStringLiteral("No normalisation"),
+                                    QStringLiteral("Highest point in the shown range = 1"),
+                                    QStringLiteral("Area in the shown range = 1")}));
+  QVERIFY(w.form2->NormaliseNone1->isChecked());  // at first start: the traces as they are
+  QCOMPARE(view[3]->menu(), w.form2->Picture1);
   QStringList pictures;
   for (QAction* a : w.form2->Picture1->actions()) pictures << a->text();
   QCOMPARE(pictures, (QStringList{QStringLiteral("Save PNG\u2026"),

@@ -39,11 +39,11 @@ Spectra synthesized(const TextGrid& table, int n_freq, const Controls& controls,
   return out;
 }
 
-MeasuredTrace trace_of(std::vector<double> x, std::vector<double> y) {
+ScoringTrace trace_of(std::vector<double> x, std::vector<double> y) {
   MeasuredSpectrum m;
   m.x = std::move(x);
   m.y = std::move(y);
-  return measured_trace(m);
+  return scoring_trace(m);
 }
 
 class ScoreTest : public ::testing::Test {
@@ -101,7 +101,7 @@ TEST_F(ScoreTest, PearsonIgnoresAFactorAndReadsAFallingXBackwards) {
 TEST(Score, InterpolatesLinearlyOverTheCommonRange) {
   // Measured 0..10 with y = x; computed grid 5..15 with y = 2x: the samples 5..10 count and the
   // interpolated values are exactly x.
-  const MeasuredTrace measured = trace_of({0, 4, 10}, {0, 4, 10});
+  const ScoringTrace measured = trace_of({0, 4, 10}, {0, 4, 10});
   const std::vector<double> x{5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   std::vector<double> y;
   for (double v : x) y.push_back(2 * v);
@@ -138,9 +138,9 @@ TEST(Score, RefusesWhatCannotBeCompared) {
     std::function<void()> run;
     std::string message;
   } cases[] = {
-      {"peak table", [&] { measured_trace(sticks); }, "peak table"},
-      {"one point", [&] { measured_trace(one); }, "at least 2"},
-      {"x turns back", [&] { measured_trace(turning); }, "point 2 (1.5 cm-1) follows 2 cm-1"},
+      {"peak table", [&] { scoring_trace(sticks); }, "peak table"},
+      {"one point", [&] { scoring_trace(one); }, "at least 2"},
+      {"x turns back", [&] { scoring_trace(turning); }, "point 2 (1.5 cm-1) follows 2 cm-1"},
       {"no overlap",
        [&] {
          score_match(trace_of({10, 20}, {1, 2}), x, y);
@@ -202,7 +202,7 @@ void expect_fit_recovers(const std::string& path, ImportKind kind) {
   const std::vector<double> x(truth.x_calc.rbegin(), truth.x_calc.rend());
   const std::vector<double> y(truth.y_calc.rbegin(), truth.y_calc.rend());
   const std::string jdx = dir.write("measured.jdx", testing::jcamp_xypoints(x, y));
-  const MeasuredTrace measured = measured_trace(read_measured_spectrum(jdx));
+  const ScoringTrace measured = scoring_trace(read_measured_spectrum(jdx));
   const FitTable fit{table.grid, table.n_freq, controls, '.', false, 0};
   const ScaleFit result = fit_table_scale(fit, 0.85, 1.10, measured, std::nullopt);
   EXPECT_NEAR(result.scale, 0.96, 2e-5);

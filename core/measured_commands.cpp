@@ -1,0 +1,49 @@
+#include "core/measured_commands.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "core/picture/axes.h"
+#include "core/picture/overlay.h"
+
+namespace vibspec {
+namespace {
+
+// Draws the stored spectra on the view with measured (or none) as the view's Redraw does.
+void draw_view(CommandContext& ctx, const MeasuredTrace* measured) {
+  Workspace& ws = ctx.ws;
+  if (ctx.view_surface == nullptr) return;
+  const PlotLabels labels =
+      plot_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, ctx.controls, ws.separator);
+  const PlotMap map =
+      draw_picture(*ctx.view_surface, ws.spectra, ws.nspec, true, ctx.view_style, labels,
+                   plan_overlay(ws.spectra, ws.nspec, measured, ctx.view_normalisation));
+  ws.gwidth = map.gwidth;
+  ws.gheight = map.gheight;
+}
+
+}  // namespace
+
+void show_measured_command(CommandContext& ctx) {
+  const std::optional<std::string> chosen = ctx.dialogs.open_file(initial_directory(ctx.ws));
+  if (!chosen) return;
+  load_measured(ctx, *chosen);
+  if (ctx.remember_directories) remember_directory(ctx.ws, *chosen, ctx.dialogs);
+}
+
+void load_measured(CommandContext& ctx, const std::string& path) {
+  MeasuredTrace trace = read_measured_trace(path, ctx.progress);
+  // Drawn before it is kept: a plot range the trace cannot be drawn over changes nothing.
+  draw_view(ctx, &trace);
+  const std::vector<std::string> notes = trace.notes;
+  ctx.ws.measured = std::move(trace);
+  for (const std::string& note : notes) ctx.dialogs.show_note(file_label(path) + ": " + note);
+}
+
+void remove_measured_command(CommandContext& ctx) {
+  ctx.ws.measured.reset();
+  draw_view(ctx, nullptr);
+}
+
+}  // namespace vibspec
