@@ -310,7 +310,10 @@ void TForm1::showResults(const Controls& controls) {
   grid_model1_->refresh();
   grid_model2_->refresh();
   PaintBox1->update();
-  if (form2_) form2_->PaintBox1->update();
+  if (form2_) {
+    form2_->PaintBox1->update();
+    form2_->afterCommand();
+  }
 }
 
 void TForm1::linkScaleFactors() {

@@ -5,20 +5,24 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QDoubleSpinBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QStatusBar>
 
 #include "core/commands.h"
 #include "core/errors.h"
+#include "core/fit_commands.h"
 #include "core/measured_commands.h"
 #include "core/picture/readout.h"
 #include "core/read/num_text.h"
 #include "core/save/atomic_file.h"
 #include "core/spectrum/frequency_scale.h"
+#include "core/spectrum/shown_scores.h"
 #include "render/png_file.h"
 #include "render/svg_file.h"
 #include "ui/command_runner.h"
+#include "ui/fit_dialog.h"
 #include "ui/fonts.h"
 #include "ui/plot_view.h"
 #include "ui/raman_dialog.h"
@@ -115,10 +119,15 @@ TForm2::TForm2(CommandRunner& commands, QWidget* parent)
                           SavePng1, SaveSvg1, Copy1}) {
     action->setMenuRole(QAction::NoRole);
   }
+  buildExportMenu();
 
   StatusBar1 = statusBar();
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   StatusBar1->setSizeGripEnabled(false);
+  Scores1 = new QLabel(StatusBar1);
+  Scores1->setObjectName(QStringLiteral("Scores1"));
+  Scores1->setVisible(false);
+  StatusBar1->addPermanentWidget(Scores1);
 
   connect(PaintBox1, &PlotView::hovered, this, [this](QPoint pixel) { showReadout(pixel); });
   connect(PaintBox1, &PlotView::dragged, this, [this](int from, int to) { zoomTo(from, to); });
@@ -139,8 +148,15 @@ void TForm2::buildExperimentMenu() {
   RemoveMeasured1 = Experiment1->addAction(QStringLiteral("Remove measured spectrum"));
   RemoveMeasured1->setObjectName(QStringLiteral("RemoveMeasured1"));
   RemoveMeasured1->setEnabled(false);
+  FitScales1 = Experiment1->addAction(QStringLiteral("Fit scale factors\u2026"));
+  FitScales1->setObjectName(QStringLiteral("FitScales1"));
+  FitScales1->setToolTip(
+      QStringLiteral("The frequency scale factor of each computed spectrum that matches the "
+                     "measured one best over the shown range"));
+  FitScales1->setEnabled(false);
   connect(ShowMeasured1, &QAction::triggered, this, &TForm2::ShowMeasured1Click);
   connect(RemoveMeasured1, &QAction::triggered, this, &TForm2::RemoveMeasured1Click);
+  connect(FitScales1, &QAction::triggered, this, &TForm2::FitScales1Click);
   Experiment1->addSeparator();
   Normalisation1 = new QActionGroup(this);
   Normalisation1->setObjectName(QStringLiteral("Normalisation1"));
@@ -164,7 +180,62 @@ void TForm2::buildExperimentMenu() {
                                     : NormaliseNone1)
       ->setChecked(true);
   connect(Normalisation1, &QActionGroup::triggered, this, &TForm2::normalisationChanged);
-  for (QAction* action : {ShowMeasured1, RemoveMeasured1}) action->setMenuRole(QAction::NoRole);
+  for (QAction* action : {ShowMeasured1, RemoveMeasured1, FitScales1}) {
+    action->setMenuRole(QAction::NoRole);
+  }
+}
+
+void TForm2::buildExportMenu() {
+  ExportData1 = Picture1->addMenu(QStringLiteral("Export data"));
+  ExportData1->setObjectName(QStringLiteral("ExportData1"));
+  ExportData1->setToolTip(QStringLiteral("The samples of the shown range, for other programs"));
+  ExportData1->setToolTipsVisible(true);
+  auto item = [this](const char* name, const QString& text, const QString& tip, DataExport what) {
+    QAction* action = ExportData1->addAction(text);
+    action->setObjectName(QLatin1String(name));
+    action->setToolTip(tip);
+    action->setMenuRole(QAction::NoRole);
+    connect(action, &QAction::triggered, this, [this, what] { exportData(what); });
+    return action;
+  };
+  ExportCsv1 = item("ExportCsv1", QStringLiteral("Samples as CSV\u2026"),
+                    QStringLiteral("Wavenumber, spectrum 1, spectrum 2, the difference and the "
+                                   "measured spectrum where one is shown"),
+                    DataExport::kCsv);
+  ExportJcamp1 =
+      item("ExportJcamp1", QStringLiteral("Spectrum 1 as JCAMP-DX\u2026"),
+           QStringLiteral("The blue spectrum as a JCAMP-DX 5.01 file"), DataExport::kJcamp1);
+  ExportJcamp2 =
+      item("ExportJcamp2", QStringLiteral("Spectrum 2 as JCAMP-DX\u2026"),
+           QStringLiteral("The green spectrum as a JCAMP-DX 5.01 file"), DataExport::kJcamp2);
+  ExportJcamp2->setEnabled(false);
+}
+
+void TForm2::exportData(DataExport what) {
+  commands_.run([what](CommandContext& ctx) { export_data_command(ctx, what, VIBSPEC_VERSION); });
+}
+
+void TForm2::afterCommand() {
+  const Workspace& ws = commands_.workspace();
+  const ShownScores scores =
+      shown_scores(ws.spectra, ws.nspec, ws.measured ? &*ws.measured : nullptr, ws.separator);
+  Scores1->setText(QString::fromStdString(scores.text));
+  Scores1->setToolTip(QString::fromStdString(scores.details));
+  Scores1->setVisible(!scores.text.empty());
+  FitScales1->setEnabled(ws.measured.has_value() && ws.nspec > 0);
+  ExportJcamp2->setEnabled(ws.nspec >= 2);
+}
+
+void TForm2::FitScales1Click() {
+  FitDialog dialog(
+      [this](double lo, double hi) {
+        std::optional<std::vector<ScaleFit>> fits;
+        commands_.run([&](CommandContext& ctx) { fits = fit_scales_command(ctx, lo, hi); });
+        return fits;
+      },
+      commands_.workspace().separator, this);
+  if (dialog.exec() != QDialog::Accepted || dialog.fits().empty()) return;
+  applyScales(fitted_factors(dialog.fits(), scales_));
 }
 
 Normalisation TForm2::normalisation() const {
@@ -214,8 +285,13 @@ void TForm2::showNote(const QString& text) { StatusBar1->showMessage(text); }
 
 void TForm2::ScaleFactors1Click() {
   ScaleDialog dialog(scales_, this);
-  if (dialog.exec() != QDialog::Accepted || dialog.scales() == scales_) return;
-  scales_ = dialog.scales();
+  if (dialog.exec() != QDialog::Accepted) return;
+  applyScales(dialog.scales());
+}
+
+void TForm2::applyScales(const std::array<double, 2>& scales) {
+  if (scales == scales_) return;
+  scales_ = scales;
   QSettings settings;
   for (std::size_t k = 0; k < 2; ++k) {
     settings.setValue(QLatin1String(kScaleKeys[k]), scales_[k]);

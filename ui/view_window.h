@@ -6,12 +6,14 @@
 #include <optional>
 #include <string>
 
+#include "core/export_commands.h"
 #include "core/picture/axes.h"
 #include "core/picture/overlay.h"
 #include "core/spectrum/raman_intensity.h"
 
 class QAction;
 class QActionGroup;
+class QLabel;
 class QMenu;
 class QMenuBar;
 class QStatusBar;
@@ -63,6 +65,14 @@ class TForm2 : public QMainWindow {
   void RamanIntensities1Click();
   void ShowMeasured1Click();
   void RemoveMeasured1Click();
+  // "Fit scale factors…": the dialog; its "Use these factors" takes them as "Scale factors…"
+  // does.
+  void FitScales1Click();
+  // The "Export data" items: the shown samples as CSV, or a spectrum as JCAMP-DX.
+  void exportData(DataExport what);
+  // After every command: the scores in the status bar and the items that depend on what is
+  // shown.
+  void afterCommand();
 
   // The picture as PNG, and the same drawing as SVG, into a file the save door opened.
   void writePng(AtomicFile& file) const;
@@ -80,6 +90,7 @@ class TForm2 : public QMainWindow {
   QMenu* Experiment1;
   QAction* ShowMeasured1;
   QAction* RemoveMeasured1;
+  QAction* FitScales1;
   QActionGroup* Normalisation1;
   QAction* NormaliseNone1;
   QAction* NormaliseHighest1;
@@ -88,12 +99,21 @@ class TForm2 : public QMainWindow {
   QAction* SavePng1;
   QAction* SaveSvg1;
   QAction* Copy1;
+  QMenu* ExportData1;
+  QAction* ExportCsv1;
+  QAction* ExportJcamp1;
+  QAction* ExportJcamp2;
   QStatusBar* StatusBar1;
+  // The match scores against the measured spectrum, while one is shown.
+  QLabel* Scores1;
 
  private:
   // The measured trace and the normalisation of the stored spectra, as the pictures add them.
   std::optional<Overlay> overlay() const;
   void buildExperimentMenu();
+  void buildExportMenu();
+  // Takes new frequency scale factors: remembered, said, and the spectra recomputed.
+  void applyScales(const std::array<double, 2>& scales);
   void normalisationChanged();
   // The stored samples as the view's Redraw draws them, axes as set.
   void drawStored(PlotSurface& surface) const;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string_view>
 
 #include "core/errors.h"
 #include "core/save/atomic_file.h"
+#include "core/spectrum/shown_scores.h"
 
 namespace vibspec {
 namespace {
@@ -38,9 +40,22 @@ SampleRange shown_samples(const Spectra& spectra) {
   return {static_cast<std::size_t>(first - x.begin()), static_cast<std::size_t>(last - x.begin())};
 }
 
-void write_samples_csv(AtomicFile& file, const Spectra& spectra, int nspec, SampleRange range) {
+void write_samples_csv(AtomicFile& file, const Spectra& spectra, int nspec, SampleRange range,
+                       const MeasuredTrace* measured) {
   const bool two = nspec >= 2;
-  file.write(two ? "wavenumber_cm-1,S1,S2,difference\r\n" : "wavenumber_cm-1,S1\r\n");
+  std::vector<std::optional<double>> measured_values;
+  if (measured != nullptr && !measured->sticks) {
+    try {
+      measured_values =
+          interpolate_rising(scoring_trace(*measured), spectra.x_calc, range.first, range.last);
+    } catch (const ConversionError& error) {
+      throw ConversionError("cannot write " + file.target() + ": " + measured->path + ": " +
+                            error.what());
+    }
+  }
+  std::string header = two ? "wavenumber_cm-1,S1,S2,difference" : "wavenumber_cm-1,S1";
+  if (measured != nullptr) header += ",measured";
+  file.write(header + "\r\n");
   char buffer[32];
   std::string line;
   for (std::size_t i = range.first; i < range.last; ++i) {
@@ -52,6 +67,13 @@ void write_samples_csv(AtomicFile& file, const Spectra& spectra, int nspec, Samp
       line += exact(buffer, spectra.y2_calc[i]);
       line += ',';
       line += exact(buffer, spectra.y3_calc[i]);
+    }
+    if (measured != nullptr) {
+      line += ',';
+      const std::size_t at = i - range.first;
+      if (at < measured_values.size() && measured_values[at]) {
+        line += exact(buffer, *measured_values[at]);
+      }
     }
     line += "\r\n";
     file.write(line);

@@ -13,6 +13,7 @@
 namespace vibspec {
 
 class AtomicFile;
+struct MeasuredTrace;
 
 // The samples [first, last) of the grid that lie in the shown range [min(gxmin, gxmax),
 // max(...)]; first == last when none does.
@@ -23,8 +24,13 @@ struct SampleRange {
 SampleRange shown_samples(const Spectra& spectra);
 
 // CSV (RFC 4180, "\r\n" line ends): a header line "wavenumber_cm-1,S1" or, with two spectra,
-// "wavenumber_cm-1,S1,S2,difference", then one line per sample of range.
-void write_samples_csv(AtomicFile& file, const Spectra& spectra, int nspec, SampleRange range);
+// "wavenumber_cm-1,S1,S2,difference", then one line per sample of range. With a measured
+// spectrum a last column "measured": its value at the sample's wavenumber, interpolated as the
+// match scores interpolate it (shown_scores.h), and empty outside its range and for a peak
+// table, which has no values between its lines. Throws ConversionError naming the measured file
+// when its x turns back.
+void write_samples_csv(AtomicFile& file, const Spectra& spectra, int nspec, SampleRange range,
+                       const MeasuredTrace* measured = nullptr);
 
 // What a JCAMP-DX file says about the spectrum besides its samples.
 struct JcampText {

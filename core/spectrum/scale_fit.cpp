@@ -22,6 +22,7 @@ SynthesisInput fit_input(const FitTable& fit, const TextGrid& empty, double scal
   in.threads = fit.threads;
   in.leave_out_imaginary = fit.leave_out_imaginary;
   in.scale1 = scale;
+  in.raman_intensity = fit.raman_intensity;
   return in;
 }
 
@@ -107,11 +108,18 @@ ScaleFit fit_table_scale(const FitTable& fit, double lo, double hi, const Scorin
   const WavenumberRange fixed = common_range(measured, covered_lo, covered_hi, range);
 
   // One set of buffers for every evaluation.
+  int evaluations = 0;
   Spectra spectra;
   SynthesisTexts texts;
   return fit_scale(lo, hi, [&](double f) {
     synthesize(fit_input(fit, empty, f), fit.controls, spectra, texts, nullptr);
-    return score_in_range(measured, spectra.x_calc, spectra.y_calc, fixed);
+    const MatchScore score = score_in_range(measured, spectra.x_calc, spectra.y_calc, fixed);
+    ++evaluations;
+    if (fit.progress != nullptr &&
+        !fit.progress->advance(static_cast<double>(evaluations) / kMaxFitEvaluations)) {
+      throw CancelledError();
+    }
+    return score;
   });
 }
 

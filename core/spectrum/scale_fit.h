@@ -15,6 +15,8 @@
 #include <optional>
 
 #include "core/controls.h"
+#include "core/ports.h"
+#include "core/spectrum/raman_intensity.h"
 #include "core/spectrum/score.h"
 #include "core/text_grid.h"
 
@@ -43,6 +45,11 @@ struct FitTable {
   char separator = '.';
   bool leave_out_imaginary = false;
   int threads = 0;
+  // Raman activities converted for this laser before broadening, as the view draws them.
+  std::optional<RamanLaser> raman_intensity = std::nullopt;
+  // Told after each evaluation, fraction evaluations / kMaxFitEvaluations; Cancel throws
+  // CancelledError.
+  Progress* progress = nullptr;
 };
 
 // Scores the table, synthesised alone as spectrum 1 with the factor, against the measured

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -107,6 +110,41 @@ TEST(BatchExp, BadMeasuredFileOrChoiceWritesNothing) {
     EXPECT_EQ(u.code, 2);
     EXPECT_NE(u.err.find(c.message), std::string::npos) << u.err;
   }
+}
+
+}  // namespace
+}  // namespace vibspec
+
+namespace vibspec {
+namespace {
+
+// export --exp adds the measured column to the CSV (absorbance, as the view draws it), and the
+// measured file is no target.
+TEST(BatchExp, ExportAddsTheMeasuredColumn) {
+  TempDir dir;
+  const std::string calc = testing::fixture("nwchem_co2_ir.out");
+  const std::string exp = write_measured(dir);
+  const BatchRun r =
+      testing::run_cli({"export", "--kind", "ir", calc, "--exp", exp, "--xmin", "550", "--xmax",
+                        "650", "--points", "1000", "--csv", dir.file("s.csv")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string csv = testing::read_file(dir.file("s.csv"));
+  ASSERT_TRUE(csv.starts_with("wavenumber_cm-1,S1,measured\r\n")) << csv.substr(0, 80);
+  // The file's 40 % transmittance at 600 cm-1 is an absorbance of -log10(0.4), 0 at 500 and at
+  // 700 cm-1: linear between them.
+  std::istringstream lines(csv.substr(csv.find('\n') + 1));
+  int rows = 0;
+  for (std::string line; std::getline(lines, line); ++rows) {
+    double x = 0, y = 0, measured = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf", &x, &y, &measured), 3) << line;
+    EXPECT_NEAR(measured, 0.3979400086720376 * (1 - std::abs(x - 600) / 100), 1e-12) << line;
+  }
+  EXPECT_GT(rows, 40);
+
+  const BatchRun refused =
+      testing::run_cli({"export", "--kind", "ir", calc, "--exp", exp, "--csv", exp});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find("cannot write " + exp), std::string::npos) << refused.err;
 }
 
 }  // namespace

@@ -336,7 +336,8 @@ void FormsTest::menus() {
   QStringList experiment;
   for (QAction* a : w.form2->Experiment1->actions()) experiment << a->text();
   QCOMPARE(experiment, (QStringList{QStringLiteral("Show measured spectrum\u2026"),
-                                    QStringLiteral("Remove measured spectrum"), QString(),
+                                    QStringLiteral("Remove measured spectrum"),
+                                    QStringLiteral("Fit scale factors\u2026"), QString(),
                                     QStringLiteral("No normalisation"),
                                     QStringLiteral("Highest point in the shown range = 1"),
                                     QStringLiteral("Area in the shown range = 1")}));
@@ -344,8 +345,14 @@ void FormsTest::menus() {
   QCOMPARE(view[3]->menu(), w.form2->Picture1);
   QStringList pictures;
   for (QAction* a : w.form2->Picture1->actions()) pictures << a->text();
-  QCOMPARE(pictures, (QStringList{QStringLiteral("Save PNG\u2026"),
-                                  QStringLiteral("Save SVG\u2026"), QStringLiteral("Copy")}));
+  QCOMPARE(pictures,
+           (QStringList{QStringLiteral("Save PNG\u2026"), QStringLiteral("Save SVG\u2026"),
+                        QStringLiteral("Copy"), QStringLiteral("Export data")}));
+  QStringList exports;
+  for (QAction* a : w.form2->ExportData1->actions()) exports << a->text();
+  QCOMPARE(exports, (QStringList{QStringLiteral("Samples as CSV\u2026"),
+                                 QStringLiteral("Spectrum 1 as JCAMP-DX\u2026"),
+                                 QStringLiteral("Spectrum 2 as JCAMP-DX\u2026")}));
 }
 
 void FormsTest::widthHandlers_data() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/picture/overlay.h"
 #include "core/read/jcamp_reader.h"
 #include "core/save/atomic_file.h"
 #include "tests/fakes/temp_dir.h"
@@ -112,6 +113,58 @@ TEST(DataExport, AnEmptyRangeIsAnErrorNamingTheFile) {
     FAIL();
   } catch (const IoError& e) {
     EXPECT_NE(std::string(e.what()).find("none.jdx"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace vibspec
+
+namespace vibspec {
+namespace {
+
+// The measured column: interpolated inside the measured range (x falling in the file), empty
+// outside it and throughout for a peak table, and a measured x that turns back named.
+TEST(DataExport, CsvMeasuredColumnIsInterpolatedInsideItsRange) {
+  testing::TempDir dir;
+  Spectra s;
+  for (double x : {400.0, 401.0, 402.0, 403.0, 404.0}) {
+    s.x_calc.push_back(x);
+    s.y_calc.push_back(x / 1000);
+  }
+  s.gxmin = 400;
+  s.gxmax = 404;
+  const MeasuredTrace measured{"film.csv", "", {403.5, 402, 400.5}, {0.75, 1.5, 0.0}, false, {}};
+  MeasuredTrace sticks = measured;
+  sticks.sticks = true;
+  MeasuredTrace turning = measured;
+  turning.x = {403.5, 400.5, 402};
+  struct Case {
+    const char* name;
+    const MeasuredTrace* measured;
+    std::string csv;
+  };
+  const Case cases[] = {
+      {"interpolated", &measured,
+       "wavenumber_cm-1,S1,measured\r\n400,0.4,\r\n401,0.401,0.5\r\n402,0.402,1.5\r\n"
+       "403,0.403,1\r\n404,0.404,\r\n"},
+      {"peak table", &sticks,
+       "wavenumber_cm-1,S1,measured\r\n400,0.4,\r\n401,0.401,\r\n402,0.402,\r\n403,0.403,\r\n"
+       "404,0.404,\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file("s.csv");
+    write(path, [&](AtomicFile& f) { write_samples_csv(f, s, 1, shown_samples(s), c.measured); });
+    EXPECT_EQ(testing::read_file(path), c.csv);
+  }
+  AtomicFile file(dir.file("turning.csv"));
+  try {
+    write_samples_csv(file, s, 1, shown_samples(s), &turning);
+    FAIL();
+  } catch (const ConversionError& e) {
+    EXPECT_NE(std::string(e.what()).find("film.csv: the measured x values are not in order"),
+              std::string::npos)
+        << e.what();
   }
 }
 

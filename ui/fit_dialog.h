@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QtWidgets/QDialog>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/spectrum/scale_fit.h"
+
+class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
+
+namespace vibspec::ui {
+
+// "Fit scale factors…": the factor range, Fit, each spectrum's fitted factor with its Pearson
+// correlation, and "Use these factors", which closes the dialog accepted. fit runs the fit over
+// a range (through the view's command runner) and gives nothing when it failed or was cancelled.
+class FitDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  using Fit = std::function<std::optional<std::vector<ScaleFit>>(double lo, double hi)>;
+  FitDialog(Fit fit, char separator, QWidget* parent = nullptr);
+
+  // The factors of the latest fit, one per computed spectrum.
+  const std::vector<ScaleFit>& fits() const { return fits_; }
+
+  void FitButton1Click();
+
+  QDoubleSpinBox* FitLow1;
+  QDoubleSpinBox* FitHigh1;
+  QPushButton* FitButton1;
+  QLabel* FitResult1;
+  QPushButton* UseFactors1;
+
+ private:
+  Fit fit_;
+  char separator_;
+  std::vector<ScaleFit> fits_;
+};
+
+}  // namespace vibspec::ui
