@@ -89,12 +89,14 @@ int run_compare(const Options& o, std::ostream& out, std::ostream& err,
     ctx.leave_out_imaginary = o.no_imaginary;
     ctx.how_to_leave_out_imaginary = "--no-imaginary leaves them out";
     ctx.frequency_scale = {o.frequency_scale[k], 1.0};
+    ctx.raman_intensity = o.raman_intensity;
     import_command(ctx, *o.kind);
     if (progress != nullptr) progress->clear();
     ScaleFit result;
     try {
       if (o.fit_scale) {
-        const FitTable fit{ws.StringGrid1, ws.n_freq, o.controls, ws.separator, o.no_imaginary, 0};
+        FitTable fit{ws.StringGrid1, ws.n_freq, o.controls, ws.separator, o.no_imaginary, 0};
+        if (*o.kind == kRaman) fit.raman_intensity = o.raman_intensity;
         result = fit_table_scale(fit, fit_low, fit_high, measured, range);
         err << "note: " << path << ": scale factor fitted in " << number(fit_low) << " to "
             << number(fit_high) << " after " << result.evaluations << " evaluations\n";

@@ -197,3 +197,33 @@ TEST(Compare, ErrorsNameTheFile) {
 
 }  // namespace
 }  // namespace vibspec
+
+namespace vibspec {
+namespace {
+
+// Scores of a Raman run follow the intensity choice, as the view's do.
+TEST(Compare, RamanIntensitiesAreScoredWhenChosen) {
+  const std::string calc = testing::fixture("co2_raman.out");
+  testing::TempDir dir;
+  // A made-up measurement over the bands: one broad peak at 1300 cm-1 on a sloping base.
+  std::string text;
+  for (int x = 400; x <= 2800; x += 2) {
+    const double d = (x - 1300) / 40.0;
+    text += std::to_string(x) + "\t" + std::to_string(1.0 / (1.0 + d * d) + x * 1e-4) + "\n";
+  }
+  const std::string exp = dir.write("measured.txt", text);
+  auto scores = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = {"compare", "--kind", "raman",          "--exp",
+                                     exp,       calc,     "--lorentz-fwhm", "30"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const testing::BatchRun r = testing::run_cli(args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    return r.out;
+  };
+  const std::string activities = scores({});
+  EXPECT_EQ(scores({"--raman-intensity", "532"}), scores({"--raman-intensity", "532:298.15"}));
+  EXPECT_NE(scores({"--raman-intensity", "532"}), activities);
+}
+
+}  // namespace
+}  // namespace vibspec
