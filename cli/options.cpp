@@ -1,6 +1,10 @@
 #include "cli/options.h"
 
 #include <charconv>
+#include <cmath>
+#include <iterator>
+#include <string_view>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/read/measured_spectrum.h"
@@ -49,6 +53,31 @@ std::array<double, 2> parse_range(const std::string& option, const std::string& 
     throw Usage(option + " is LO:HI, two numbers with LO below HI, not '" + text + "'");
   }
   return {lo, hi};
+}
+
+// "1047x585" in pixels, or "180x110mm" in millimetres (turned into pixels at the --dpi given
+// anywhere on the line, so after all options are read).
+void parse_size(const std::string& option, const std::string& text, Options& o) {
+  std::string_view s = text;
+  const bool mm = s.size() > 2 && s.substr(s.size() - 2) == "mm";
+  if (mm) s.remove_suffix(2);
+  const std::size_t x = s.find('x');
+  if (x == std::string_view::npos) {
+    throw Usage(option + " is WIDTHxHEIGHT in pixels or WIDTHxHEIGHTmm, e.g. 1047x585 or " +
+                "180x110mm, not '" + text + "'");
+  }
+  if (!mm) {
+    o.png_width = parse_int(option, std::string(s.substr(0, x)), 1, 20000);
+    o.png_height = parse_int(option, std::string(s.substr(x + 1)), 1, 20000);
+    o.size_mm.reset();
+    return;
+  }
+  double w = 0, h = 0;
+  if (!parse_decimal(s.substr(0, x), w) || !parse_decimal(s.substr(x + 1), h) || !(w > 0) ||
+      !(h > 0) || !(w <= 10000) || !(h <= 10000)) {
+    throw Usage(option + " in mm needs two sizes above 0 and up to 10000, not '" + text + "'");
+  }
+  o.size_mm = std::array<double, 2>{w, h};
 }
 
 // "532" or "785:77": the laser wavelength in nm and, after a colon, the temperature in K.
@@ -251,6 +280,8 @@ Options parse_options(const std::vector<std::string>& args) {
       o.png = value();
     } else if (synthesis && a == "--svg") {
       o.svg = value();
+    } else if (synthesis && a == "--pdf") {
+      o.pdf = value();
     } else if (o.command == "export" && a == "--csv") {
       o.csv = value();
     } else if (o.command == "export" && a == "--jcamp") {
@@ -265,11 +296,10 @@ Options parse_options(const std::vector<std::string>& args) {
       if (!chosen) throw Usage(a + " is none, max or area, not '" + n + "'");
       o.normalisation = *chosen;
     } else if (synthesis && a == "--size") {
-      const std::string& s = value();
-      const auto x = s.find('x');
-      if (x == std::string::npos) throw Usage("--size is WIDTHxHEIGHT, e.g. 1047x585");
-      o.png_width = parse_int(a, s.substr(0, x), 1, 20000);
-      o.png_height = parse_int(a, s.substr(x + 1), 1, 20000);
+      parse_size(a, value(), o);
+    } else if (synthesis && a == "--dpi") {
+      o.dpi = parse_int(a, value(), 10, 2400);
+      o.dpi_given = true;
     } else if (!a.empty() && a[0] == '-' && a != "-") {
       throw Usage("unknown option '" + a + "'");
     } else {
@@ -296,18 +326,41 @@ Options parse_options(const std::vector<std::string>& args) {
     throw Usage("--raman-intensity converts Raman activities; it needs --kind raman");
   }
   if (o.xmin.has_value() != o.xmax.has_value()) throw Usage("--xmin and --xmax go together");
-  if (o.command == "plot" && !o.png && !o.svg) throw Usage("plot needs --png FILE or --svg FILE");
+  if (o.command == "plot" && !o.png && !o.svg && !o.pdf) {
+    throw Usage("plot needs --png FILE, --svg FILE or --pdf FILE");
+  }
+  if (o.size_mm) {
+    // 180 mm at 300 dpi: 180 / 25.4 * 300 = 2125.98, 2126 pixels.
+    const double w = std::round((*o.size_mm)[0] / 25.4 * o.dpi);
+    const double h = std::round((*o.size_mm)[1] / 25.4 * o.dpi);
+    if (!(w >= 1 && w <= 20000 && h >= 1 && h <= 20000)) {
+      throw Usage("--size " + number_to_text((*o.size_mm)[0], '.') + "x" +
+                  number_to_text((*o.size_mm)[1], '.') + "mm at " + std::to_string(o.dpi) +
+                  " dpi is " + number_to_text(w, '.') + "x" + number_to_text(h, '.') +
+                  " pixels; each side is 1 to 20000");
+    }
+    o.png_width = static_cast<int>(w);
+    o.png_height = static_cast<int>(h);
+  }
   if (o.command == "export" && !o.csv && !o.jcamp && !o.jcamp2) {
     throw Usage("export needs --csv OUT, --jcamp OUT or --jcamp2 OUT2");
   }
   if (o.jcamp2 && o.files.size() < 2) throw Usage("--jcamp2 writes spectrum 2: give FILE2");
-  for (const auto* target : {&o.out, &o.png, &o.svg, &o.csv, &o.jcamp, &o.jcamp2}) {
+  for (const auto* target : {&o.out, &o.png, &o.svg, &o.pdf, &o.csv, &o.jcamp, &o.jcamp2}) {
     if (*target && (*target)->empty()) throw Usage("a file name to write may not be empty");
   }
   if (o.exp && o.exp->empty()) throw Usage("--exp needs a file name");
-  if (o.out && o.png && *o.out == *o.png) throw Usage("-o and --png name the same file");
-  if (o.out && o.svg && *o.out == *o.svg) throw Usage("-o and --svg name the same file");
-  if (o.png && o.svg && *o.png == *o.svg) throw Usage("--png and --svg name the same file");
+  const std::pair<const char*, const std::optional<std::string>*> targets[] = {
+      {"-o", &o.out}, {"--png", &o.png}, {"--svg", &o.svg}, {"--pdf", &o.pdf}};
+  for (std::size_t i = 0; i < std::size(targets); ++i) {
+    for (std::size_t k = i + 1; k < std::size(targets); ++k) {
+      const auto& [name1, file1] = targets[i];
+      const auto& [name2, file2] = targets[k];
+      if (*file1 && *file2 && **file1 == **file2) {
+        throw Usage(std::string(name1) + " and " + name2 + " name the same file");
+      }
+    }
+  }
   return o;
 }
 
