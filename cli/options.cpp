@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/errors.h"
+#include "core/picture/style.h"
 #include "core/read/measured_spectrum.h"
 #include "core/read/num_text.h"
 #include "core/spectrum/frequency_scale.h"
@@ -331,13 +332,13 @@ Options parse_options(const std::vector<std::string>& args) {
   }
   if (o.size_mm) {
     // 180 mm at 300 dpi: 180 / 25.4 * 300 = 2125.98, 2126 pixels.
-    const double w = std::round((*o.size_mm)[0] / 25.4 * o.dpi);
-    const double h = std::round((*o.size_mm)[1] / 25.4 * o.dpi);
-    if (!(w >= 1 && w <= 20000 && h >= 1 && h <= 20000)) {
+    const std::int64_t w = pixels_from_mm((*o.size_mm)[0], o.dpi);
+    const std::int64_t h = pixels_from_mm((*o.size_mm)[1], o.dpi);
+    if (!(w >= 1 && w <= kMostPicturePixels && h >= 1 && h <= kMostPicturePixels)) {
       throw Usage("--size " + number_to_text((*o.size_mm)[0], '.') + "x" +
                   number_to_text((*o.size_mm)[1], '.') + "mm at " + std::to_string(o.dpi) +
-                  " dpi is " + number_to_text(w, '.') + "x" + number_to_text(h, '.') +
-                  " pixels; each side is 1 to 20000");
+                  " dpi is " + std::to_string(w) + "x" + std::to_string(h) +
+                  " pixels; each side is 1 to " + std::to_string(kMostPicturePixels));
     }
     o.png_width = static_cast<int>(w);
     o.png_height = static_cast<int>(h);

@@ -1,6 +1,7 @@
 #include "ui/view_window.h"
 
 #include <QtCore/QSettings>
+#include <QtCore/QStringList>
 #include <QtGui/QActionGroup>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -9,6 +10,11 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QStatusBar>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
 #include "core/commands.h"
 #include "core/errors.h"
 #include "core/measured_commands.h"
@@ -16,10 +22,12 @@
 #include "core/read/num_text.h"
 #include "core/save/atomic_file.h"
 #include "core/spectrum/frequency_scale.h"
+#include "render/image_surface.h"
 #include "render/png_file.h"
-#include "render/svg_file.h"
+#include "render/vector_picture.h"
 #include "ui/command_runner.h"
 #include "ui/fonts.h"
+#include "ui/picture_size_dialog.h"
 #include "ui/plot_view.h"
 #include "ui/raman_dialog.h"
 #include "ui/scale_dialog.h"
@@ -36,6 +44,46 @@ const char* const kHighToLowKey = "view/high_to_low";
 const char* const kLeaveOutImaginaryKey = "spectrum/leave_out_imaginary";
 const char* const kScaleKeys[2] = {"spectrum/scale1", "spectrum/scale2"};
 const char* const kNormalisationKey = "view/normalisation";
+const char* const kPictureSizeKey = "picture/size";  // "window" or "W H mm|px DPI"
+
+PictureSize saved_picture_size() {
+  PictureSize size;
+  const QStringList parts =
+      QSettings().value(QLatin1String(kPictureSizeKey)).toString().split(QLatin1Char(' '));
+  if (parts.size() != 4) return size;
+  bool ok[3] = {false, false, false};
+  const PictureSize saved{false, parts[0].toDouble(&ok[0]), parts[1].toDouble(&ok[1]),
+                          parts[2] == QLatin1String("mm"), parts[3].toInt(&ok[2])};
+  if (ok[0] && ok[1] && ok[2] && saved.width >= 1 && saved.height >= 1 && saved.dpi >= 10 &&
+      saved.dpi <= 2400) {
+    return saved;
+  }
+  return size;
+}
+
+// What the picture size gives a save: pixels, resolution and text scale.
+struct SaveSize {
+  int width = 0;
+  int height = 0;
+  int dpi = 96;
+  double text_scale = 1;
+  double width_mm = 0, height_mm = 0;
+};
+
+SaveSize save_size(const PictureSize& size, QSize shown, double pixel_ratio) {
+  if (size.window) return {shown.width(), shown.height(), 96, pixel_ratio, 0, 0};
+  auto pixels = [&](double length) {
+    const std::int64_t p = size.millimetres ? pixels_from_mm(length, size.dpi)
+                                            : static_cast<std::int64_t>(std::lround(length));
+    return static_cast<int>(std::clamp<std::int64_t>(p, 1, kMostPicturePixels));
+  };
+  SaveSize s{pixels(size.width), pixels(size.height), size.dpi, size.dpi / 96.0, 0, 0};
+  if (size.millimetres) {
+    s.width_mm = size.width;
+    s.height_mm = size.height;
+  }
+  return s;
+}
 
 }  // namespace
 
@@ -106,13 +154,20 @@ TForm2::TForm2(CommandRunner& commands, QWidget* parent)
   SavePng1->setObjectName(QStringLiteral("SavePng1"));
   SaveSvg1 = Picture1->addAction(QStringLiteral("Save SVG\u2026"));
   SaveSvg1->setObjectName(QStringLiteral("SaveSvg1"));
+  SavePdf1 = Picture1->addAction(QStringLiteral("Save PDF\u2026"));
+  SavePdf1->setObjectName(QStringLiteral("SavePdf1"));
+  PictureSize1 = Picture1->addAction(QStringLiteral("Picture size\u2026"));
+  PictureSize1->setObjectName(QStringLiteral("PictureSize1"));
+  picture_size_ = saved_picture_size();
   Copy1 = Picture1->addAction(QStringLiteral("Copy"));
   Copy1->setObjectName(QStringLiteral("Copy1"));
   connect(SavePng1, &QAction::triggered, this, &TForm2::SavePng1Click);
   connect(SaveSvg1, &QAction::triggered, this, &TForm2::SaveSvg1Click);
+  connect(SavePdf1, &QAction::triggered, this, &TForm2::SavePdf1Click);
+  connect(PictureSize1, &QAction::triggered, this, &TForm2::PictureSize1Click);
   connect(Copy1, &QAction::triggered, this, &TForm2::Copy1Click);
   for (QAction* action : {Axes1, HighToLow1, LeaveOutImaginary1, ScaleFactors1, RamanIntensities1,
-                          SavePng1, SaveSvg1, Copy1}) {
+                          SavePng1, SaveSvg1, SavePdf1, PictureSize1, Copy1}) {
     action->setMenuRole(QAction::NoRole);
   }
 
@@ -320,14 +375,48 @@ void TForm2::showPicture() {
   PaintBox1->update();
 }
 
-void TForm2::writePng(AtomicFile& file) const { write_png(PaintBox1->surface().image(), file); }
+void TForm2::writePng(AtomicFile& file) const {
+  if (picture_size_.window) {
+    write_png(PaintBox1->surface().image(), file);
+    return;
+  }
+  const SaveSize size = save_size(picture_size_, QSize(), 1.0);
+  ImageSurface surface(size.width, size.height, QColor(240, 240, 240));
+  if (surface.image().isNull()) {
+    throw IoError("not enough memory for a " + std::to_string(size.width) + "\xC3\x97" +
+                  std::to_string(size.height) + " picture");
+  }
+  surface.set_text_scale(size.text_scale);
+  drawStored(surface);
+  QImage image = surface.image();
+  const int dots_per_metre = static_cast<int>(std::lround(size.dpi / 0.0254));
+  image.setDotsPerMeterX(dots_per_metre);
+  image.setDotsPerMeterY(dots_per_metre);
+  write_png(image, file);
+}
 
-void TForm2::writeSvg(AtomicFile& file) const {
+void TForm2::writeVector(AtomicFile& file, bool pdf) const {
   const ImageSurface& shown = PaintBox1->surface();
-  write_svg(
-      shown.width(), shown.height(), PaintBox1->pixelRatio(),
+  const SaveSize size =
+      save_size(picture_size_, QSize(shown.width(), shown.height()), PaintBox1->pixelRatio());
+  const Workspace& ws = commands_.workspace();
+  VectorPicture picture;
+  picture.width = size.width;
+  picture.height = size.height;
+  picture.dpi = size.dpi;
+  picture.width_mm = size.width_mm;
+  picture.height_mm = size.height_mm;
+  picture.text_scale = size.text_scale;
+  picture.creator = "vibspec " VIBSPEC_VERSION;
+  VectorTraceSource source{&ws.spectra, ws.nspec, overlay(), {}, size.text_scale};
+  write_vector_picture(
+      pdf ? VectorFormat::kPdf : VectorFormat::kSvg, picture, source,
       [this](PlotSurface& surface) { drawStored(surface); }, file);
 }
+
+void TForm2::writeSvg(AtomicFile& file) const { writeVector(file, false); }
+
+void TForm2::writePdf(AtomicFile& file) const { writeVector(file, true); }
 
 void TForm2::savePicture(void (TForm2::*write)(AtomicFile&) const) {
   commands_.run([this, write](CommandContext& ctx) {
@@ -339,6 +428,26 @@ void TForm2::savePicture(void (TForm2::*write)(AtomicFile&) const) {
 void TForm2::SavePng1Click() { savePicture(&TForm2::writePng); }
 
 void TForm2::SaveSvg1Click() { savePicture(&TForm2::writeSvg); }
+
+void TForm2::SavePdf1Click() { savePicture(&TForm2::writePdf); }
+
+void TForm2::PictureSize1Click() {
+  PictureSizeDialog dialog(picture_size_, this);
+  if (dialog.exec() == QDialog::Accepted) setPictureSize(dialog.size());
+}
+
+void TForm2::setPictureSize(const PictureSize& size) {
+  picture_size_ = size;
+  const PictureSize& p = picture_size_;
+  QSettings().setValue(QLatin1String(kPictureSizeKey),
+                       p.window
+                           ? QStringLiteral("window")
+                           : QStringLiteral("%1 %2 %3 %4")
+                                 .arg(p.width)
+                                 .arg(p.height)
+                                 .arg(p.millimetres ? QStringLiteral("mm") : QStringLiteral("px"))
+                                 .arg(p.dpi));
+}
 
 void TForm2::Copy1Click() {
   showPicture();

@@ -8,6 +8,7 @@
 
 #include "core/picture/axes.h"
 #include "core/picture/overlay.h"
+#include "core/picture/style.h"
 #include "core/spectrum/raman_intensity.h"
 
 class QAction;
@@ -57,6 +58,10 @@ class TForm2 : public QMainWindow {
   void Redraw1Click();
   void SavePng1Click();
   void SaveSvg1Click();
+  void SavePdf1Click();
+  // "Picture size…": the size the saves draw at (remembered).
+  void PictureSize1Click();
+  void setPictureSize(const PictureSize& size);
   void Copy1Click();
   // "Scale factors…": the dialog, then the plot redrawn with the factors taken.
   void ScaleFactors1Click();
@@ -67,6 +72,7 @@ class TForm2 : public QMainWindow {
   // The picture as PNG, and the same drawing as SVG, into a file the save door opened.
   void writePng(AtomicFile& file) const;
   void writeSvg(AtomicFile& file) const;
+  void writePdf(AtomicFile& file) const;
 
   PlotView* PaintBox1;
   QMenuBar* MainMenu1;
@@ -87,6 +93,8 @@ class TForm2 : public QMainWindow {
   QMenu* Picture1;
   QAction* SavePng1;
   QAction* SaveSvg1;
+  QAction* SavePdf1;
+  QAction* PictureSize1;
   QAction* Copy1;
   QStatusBar* StatusBar1;
 
@@ -105,10 +113,13 @@ class TForm2 : public QMainWindow {
   void showPicture();
   // The command behind Save PNG and Save SVG: asks for a file name and writes it with write.
   void savePicture(void (TForm2::*write)(AtomicFile&) const);
+  // SVG or PDF of the stored plot at the picture size.
+  void writeVector(AtomicFile& file, bool pdf) const;
 
   CommandRunner& commands_;
   std::array<double, 2> scales_ = {1.0, 1.0};
   std::optional<RamanLaser> raman_intensity_;
+  PictureSize picture_size_;
 
  signals:
   // The factors changed in the dialog.

@@ -13,19 +13,21 @@ constexpr double kFarAway = 1e9;
 
 double bounded(double v) { return std::clamp(v, -kFarAway, kFarAway); }
 
-// Data to the area's units, y downwards; a trace drawn times factor keeps its own y range.
+// Data to the area's units, y downwards; a trace drawn times factor keeps its own y range. A
+// position lands where the raster picture puts the centre of its pixel (fx(x) + 0.5), so the
+// two pictures agree but for the rounding.
 struct RealMap {
   double x0, xspan, y0, yspan, w, h;
   bool mirrored;
   double factor;
 
   double u(double x) const {
-    const double v = w * ((x - x0) / xspan);
+    const double v = w * ((x - x0) / xspan) + 0.5;
     return bounded(mirrored ? w - v : v);
   }
   double v(double y) const {
     const double s = factor == 1 ? y : y * factor;
-    return bounded(h - h * ((s - y0) / yspan));
+    return bounded(h - h * ((s - y0) / yspan) + 0.5);
   }
 };
 

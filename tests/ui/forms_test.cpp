@@ -344,8 +344,10 @@ void FormsTest::menus() {
   QCOMPARE(view[3]->menu(), w.form2->Picture1);
   QStringList pictures;
   for (QAction* a : w.form2->Picture1->actions()) pictures << a->text();
-  QCOMPARE(pictures, (QStringList{QStringLiteral("Save PNG\u2026"),
-                                  QStringLiteral("Save SVG\u2026"), QStringLiteral("Copy")}));
+  QCOMPARE(pictures,
+           (QStringList{QStringLiteral("Save PNG\u2026"), QStringLiteral("Save SVG\u2026"),
+                        QStringLiteral("Save PDF\u2026"), QStringLiteral("Picture size\u2026"),
+                        QStringLiteral("Copy")}));
 }
 
 void FormsTest::widthHandlers_data() {

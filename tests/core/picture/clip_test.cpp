@@ -146,17 +146,18 @@ TEST(VectorTraces, FollowTheSamplesExactlyWhenThereAreFewAndNoneForAnEmptyRange)
   s.x_calc = {0, 1, 2, 3, 4};
   s.y_calc = {0, 1, 0, 1, 0};
   s.gxmin = 0;
-  s.gxmax = 4;
-  s.gymin = 0;
-  s.gymax = 1;
+  s.gxmax = 4.5;
+  s.gymin = -0.25;
+  s.gymax = 1.25;
   const std::vector<VectorTrace> traces =
-      vector_traces(s, 1, std::nullopt, {10, 20, 8, 2, false, 8});
+      vector_traces(s, 1, std::nullopt, {10, 20, 9, 3, false, 9});
   ASSERT_EQ(traces.size(), 1u);
   ASSERT_EQ(traces[0].pieces.size(), 1u);
-  const std::vector<RealPoint> expected{{10, 22}, {12, 20}, {14, 22}, {16, 20}, {18, 22}};
+  // Where the raster puts its pixel centres: x 0 maps to 0 (centre 0.5), y 1 to 0.5 (centre 1).
+  const std::vector<RealPoint> expected{{10.5, 23}, {12.5, 21}, {14.5, 23}, {16.5, 21}, {18.5, 23}};
   EXPECT_EQ(traces[0].pieces[0], expected);
   s.gxmax = 0;
-  EXPECT_TRUE(vector_traces(s, 1, std::nullopt, {10, 20, 8, 2, false, 8}).empty());
+  EXPECT_TRUE(vector_traces(s, 1, std::nullopt, {10, 20, 9, 3, false, 9}).empty());
 }
 
 }  // namespace
