@@ -212,8 +212,7 @@ void PictureTest::legendNamesTheFilesAndTheFormula() {
   vibspec::draw_picture(surface, ws.spectra, ws.nspec, true, {true, false}, labelsOf(t.w));
   QVERIFY(surface.texts.contains(QStringLiteral("first.out")));
   QVERIFY(surface.texts.contains(QStringLiteral("second.out")));
-  QVERIFY(surface.texts.contains(
-      QStringLiteral("(1.0000 \u00d7 S1 + -1.0000 \u00d7 S2) \u00d7 80/100")));
+  QVERIFY(surface.texts.contains(QStringLiteral("0.8 \u00d7 (S1 \u2212 S2)")));
   QVERIFY(surface.texts.contains(QStringLiteral("Raman activity (broadened, scaled)")));
   // The legend's blue sample line is there.
   QVERIFY(vibspec::testing::countPixels(surface.image(), Qt::blue) > 0);
