@@ -21,6 +21,7 @@
 #include "core/measured_commands.h"
 #include "core/picture/axes.h"
 #include "core/picture/plot.h"
+#include "core/picture/style.h"
 #include "core/ports.h"
 #include "core/read/freq_reader.h"
 #include "core/read/program_reader.h"
@@ -146,7 +147,12 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
   const ExportFiles exports = open_export_files(door, o);
   if (report) write_report_to(*report, ws, o.controls, progress);
   write_export_files(exports, ws, o.controls);
-  if (picture) view->write(*picture);
+  const std::vector<std::string> about = picture_about(ws, o.controls, VIBSPEC_VERSION);
+  if (picture) {
+    view->set_about(about);
+    if (o.dpi_given) view->set_dpi(o.dpi);
+    view->write(*picture);
+  }
   if (svg || pdf) {
     VectorDrawing drawing;
     drawing.draw = draw_view;
@@ -157,6 +163,7 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
     drawing.dpi = o.dpi;
     drawing.size_mm = o.size_mm;
     drawing.creator = "vibspec " VIBSPEC_VERSION;
+    drawing.about = about;
     if (svg) view->write_vector(*svg, false, drawing);
     if (pdf) view->write_vector(*pdf, true, drawing);
   }

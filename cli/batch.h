@@ -46,6 +46,8 @@ class PictureFile {
   virtual void write(AtomicFile& file) = 0;
   // Sets the PNG's text chunks: how the picture was made, one "name: value" a line.
   virtual void set_about(const std::vector<std::string>& about) = 0;
+  // Records the resolution in the PNG (its pHYs chunk).
+  virtual void set_dpi(int dpi) = 0;
   // Draws the drawing on a vector surface of the picture's size and writes it as SVG, or PDF,
   // into file (not committed).
   virtual void write_vector(AtomicFile& file, bool pdf, const VectorDrawing& drawing) = 0;

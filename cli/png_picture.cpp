@@ -57,8 +57,14 @@ class PngPicture : public PictureFile {
   }
   void use_text() override { start_gui(); }
   PlotSurface& surface() override { return view_; }
-  void write(AtomicFile& file) override { write_png(view_.image(), file); }
-  void set_about(const std::vector<std::string>&) override {}
+  void write(AtomicFile& file) override {
+    QImage image = view_.image();
+    set_png_about(image, about_);
+    if (dpi_ > 0) set_png_dpi(image, dpi_);
+    write_png(image, file);
+  }
+  void set_about(const std::vector<std::string>& about) override { about_ = about; }
+  void set_dpi(int dpi) override { dpi_ = dpi; }
   void write_vector(AtomicFile& file, bool pdf, const VectorDrawing& drawing) override {
     VectorPicture picture;
     picture.width = width_;
@@ -81,6 +87,8 @@ class PngPicture : public PictureFile {
   int width_;
   int height_;
   double text_scale_;
+  std::vector<std::string> about_;
+  int dpi_ = 0;
   ImageSurface view_;
 };
 

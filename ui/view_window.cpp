@@ -376,8 +376,12 @@ void TForm2::showPicture() {
 }
 
 void TForm2::writePng(AtomicFile& file) const {
+  const std::vector<std::string> about =
+      picture_about(commands_.workspace(), commands_.controls(), VIBSPEC_VERSION);
   if (picture_size_.window) {
-    write_png(PaintBox1->surface().image(), file);
+    QImage shown = PaintBox1->surface().image();
+    set_png_about(shown, about);
+    write_png(shown, file);
     return;
   }
   const SaveSize size = save_size(picture_size_, QSize(), 1.0);
@@ -389,9 +393,8 @@ void TForm2::writePng(AtomicFile& file) const {
   surface.set_text_scale(size.text_scale);
   drawStored(surface);
   QImage image = surface.image();
-  const int dots_per_metre = static_cast<int>(std::lround(size.dpi / 0.0254));
-  image.setDotsPerMeterX(dots_per_metre);
-  image.setDotsPerMeterY(dots_per_metre);
+  set_png_about(image, about);
+  set_png_dpi(image, size.dpi);
   write_png(image, file);
 }
 
@@ -408,6 +411,7 @@ void TForm2::writeVector(AtomicFile& file, bool pdf) const {
   picture.height_mm = size.height_mm;
   picture.text_scale = size.text_scale;
   picture.creator = "vibspec " VIBSPEC_VERSION;
+  picture.about = picture_about(ws, commands_.controls(), VIBSPEC_VERSION);
   VectorTraceSource source{&ws.spectra, ws.nspec, overlay(), {}, size.text_scale};
   write_vector_picture(
       pdf ? VectorFormat::kPdf : VectorFormat::kSvg, picture, source,

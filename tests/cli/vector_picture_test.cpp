@@ -201,6 +201,65 @@ TEST(VectorPicture, SizeInPixelsOrMillimetres) {
   }
 }
 
+// text as PDF writes a text string of its document information: UTF-16BE after a byte order mark.
+std::string pdf_text_string(const std::string& text) {
+  std::string utf16 = "\xFE\xFF";
+  for (char c : text) {
+    utf16 += '\0';
+    utf16 += c;
+  }
+  return utf16;
+}
+
+TEST(VectorPicture, EachPictureRecordsHowItWasMade) {
+  TempDir dir;
+  const BatchRun r = testing::run_cli({"plot",
+                                       "--kind",
+                                       "ir",
+                                       testing::fixture("acetylene_ir.out"),
+                                       testing::fixture("hcn_ts.out"),
+                                       "--axes",
+                                       "--scale1",
+                                       "0.96",
+                                       "--lorentz-fwhm",
+                                       "12",
+                                       "--xmin",
+                                       "500",
+                                       "--xmax",
+                                       "1500",
+                                       "--png",
+                                       dir.file("m.png"),
+                                       "--svg",
+                                       dir.file("m.svg"),
+                                       "--pdf",
+                                       dir.file("m.pdf"),
+                                       "--dpi",
+                                       "150"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<std::string> lines{
+      "spectrum 1: acetylene_ir.out",    "spectrum 2: hcn_ts.out",
+      "shape: Lorentzian, FWHM 12 cm-1", "points: 20000",
+      "range: 500 to 1500 cm-1",         "frequency scale factors: 0.96, 1"};
+  const QImage png(QString::fromStdString(dir.file("m.png")));
+  EXPECT_EQ(png.text("Software").toStdString(), "vibspec " VIBSPEC_VERSION);
+  EXPECT_EQ(png.text("spectrum 2").toStdString(), "hcn_ts.out");
+  EXPECT_EQ(png.dotsPerMeterX(), 5906);  // 150 dpi
+  const std::string svg = testing::read_file(dir.file("m.svg"));
+  const std::string pdf = testing::read_file(dir.file("m.pdf"));
+  EXPECT_NE(svg.find("<dc:creator>vibspec " VIBSPEC_VERSION "</dc:creator>"), std::string::npos);
+  EXPECT_LT(svg.find("<metadata>"), svg.find("<g "));
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    EXPECT_NE(png.text("Description").toStdString().find(line), std::string::npos);
+    EXPECT_NE(svg.find("<desc>"), std::string::npos);
+    EXPECT_NE(svg.find(line), std::string::npos);
+    EXPECT_NE(pdf.find(line), std::string::npos);  // the XMP packet is not compressed
+  }
+  EXPECT_NE(pdf.find("/Creator (" + pdf_text_string("vibspec " VIBSPEC_VERSION) + ")"),
+            std::string::npos);
+  EXPECT_NE(pdf.find("/Title (" + pdf_text_string("vibspec plot") + ")"), std::string::npos);
+}
+
 // How much of the coloured ink of a has ink of nearly the same colour within two pixels in b.
 double coloured_ink_found(const QImage& a, const QImage& b) {
   auto coloured = [](QRgb c) {

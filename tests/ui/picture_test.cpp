@@ -380,6 +380,8 @@ void PictureTest::savesDrawAtThePictureSize() {
   const QImage image(QString::fromStdString(png));
   QCOMPARE(image.size(), QSize(472, 295));
   QCOMPARE(image.dotsPerMeterX(), 5906);  // 150 dpi
+  QCOMPARE(image.text(QStringLiteral("spectrum 1")), QStringLiteral("first.out"));
+  QVERIFY(vibspec::testing::read_file(svg).find("spectrum 2: second.out") != std::string::npos);
   QVERIFY(vibspec::testing::read_file(svg).find("width=\"80mm\" height=\"50mm\"") !=
           std::string::npos);
   const std::string pdf_text = vibspec::testing::read_file(pdf);
