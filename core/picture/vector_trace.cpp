@@ -52,13 +52,14 @@ std::int64_t column_of(double x, double x0, double xspan, std::int64_t columns) 
 
 // The points of one trace: every sample, or per column run the first, lowest, highest and last.
 std::vector<RealPoint> thinned(const std::vector<double>& x, const std::vector<double>& y,
-                               std::size_t count, const RealMap& map, std::int64_t columns) {
+                               std::size_t count, const RealMap& map, std::int64_t columns,
+                               bool ordered) {
   std::vector<RealPoint> points;
   auto add = [&](std::size_t i) {
     const RealPoint p{map.u(x[i]), map.v(y[i])};
     if (points.empty() || !(points.back() == p)) points.push_back(p);
   };
-  if (columns <= 0 || !monotonic(x, count)) {
+  if (columns <= 0 || !ordered) {
     points.reserve(count);
     for (std::size_t i = 0; i < count; ++i) add(i);
     return points;
@@ -82,12 +83,21 @@ std::vector<RealPoint> thinned(const std::vector<double>& x, const std::vector<d
       const std::size_t mid = same + (differ - same) / 2;
       (column_of(x[mid], map.x0, map.xspan, columns) == key ? same : differ) = mid;
     }
+    // The scaled value's extremes are the sample's, turned round for a negative factor.
     std::size_t lo = i;
     std::size_t hi = i;
+    double low = y[i];
+    double high = y[i];
     for (std::size_t k = i + 1; k <= same; ++k) {
-      // The scaled value's extremes are the sample's, turned round for a negative factor.
-      if (y[k] < y[lo]) lo = k;
-      if (y[k] > y[hi]) hi = k;
+      const double v = y[k];
+      if (v < low) {
+        low = v;
+        lo = k;
+      }
+      if (v > high) {
+        high = v;
+        hi = k;
+      }
     }
     add(i);
     add(std::min(lo, hi));
@@ -122,13 +132,15 @@ std::vector<VectorTrace> vector_traces(const Spectra& spectra, std::int32_t nspe
   RealMap map{spectra.gxmin, xspan, gymin, yspan, area.w, area.h, area.mirrored, 1.0};
 
   const std::vector<double>& x = spectra.x_calc;
+  // The three computed traces share their abscissae: one look at their order.
+  const bool x_ordered = area.columns > 0 && monotonic(x, x.size());
   const std::vector<double>* ys[3] = {&spectra.y_calc, &spectra.y2_calc, &spectra.y3_calc};
   const Rgb rgb[3] = {colours.spectrum1, colours.spectrum2, colours.difference};
   for (std::size_t t = 0; t < (nspec == 2 ? 3u : 1u) && nspec > 0; ++t) {
     const std::size_t count = std::min(x.size(), ys[t]->size());
     if (count == 0) continue;
     map.factor = overlay ? overlay->scale[t] : 1.0;
-    const std::vector<RealPoint> points = thinned(x, *ys[t], count, map, area.columns);
+    const std::vector<RealPoint> points = thinned(x, *ys[t], count, map, area.columns, x_ordered);
     VectorTrace trace{rgb[t], {}};
     clip_polyline(points.data(), points.size(), frame, trace.pieces);
     place(trace);
@@ -146,7 +158,8 @@ std::vector<VectorTrace> vector_traces(const Spectra& spectra, std::int32_t nspe
       clip_polyline(stick, 2, frame, trace.pieces);
     }
   } else if (count > 0) {
-    const std::vector<RealPoint> points = thinned(m->x, m->y, count, map, area.columns);
+    const std::vector<RealPoint> points =
+        thinned(m->x, m->y, count, map, area.columns, area.columns > 0 && monotonic(m->x, count));
     clip_polyline(points.data(), points.size(), frame, trace.pieces);
   }
   place(trace);
