@@ -94,7 +94,9 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
   ctx.program = o.program;
   std::unique_ptr<PictureFile> view;
   // Text and lines keep their size on paper at the resolution asked for.
-  const double text_scale = o.dpi_given ? o.dpi / 96.0 : 1.0;
+  const PictureStyle style = o.style ? read_style_file(*o.style) : PictureStyle{};
+  const double dpi_scale = o.dpi_given ? o.dpi / 96.0 : 1.0;
+  const double text_scale = dpi_scale * style.font_size / PictureStyle{}.font_size;
   if (o.png || o.svg || o.pdf) {
     view = make_picture(o.png_width, o.png_height, text_scale);
     if (o.axes || o.svg || o.pdf) view->use_text();
@@ -130,7 +132,12 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
     PlotLabels labels = picture_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, o.controls,
                                        ws.separator, o.raman_intensity);
     add_frequency_scales(labels, ws.frequency_scale);
-    draw_picture(surface, ws.spectra, ws.nspec, true, ctx.view_style, labels, overlay);
+    if (!style.okabe_ito) {
+      draw_picture(surface, ws.spectra, ws.nspec, true, ctx.view_style, labels, overlay);
+      return;
+    }
+    RecolourSurface recoloured(surface, trace_colours(style));
+    draw_picture(recoloured, ws.spectra, ws.nspec, true, ctx.view_style, labels, overlay);
   };
   if (o.png) draw_view(*ctx.view_surface);
   // The door checks every target before anything is written, and puts the files in place only
@@ -159,7 +166,8 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
     drawing.spectra = &ws.spectra;
     drawing.nspec = ws.nspec;
     drawing.overlay = overlay;
-    drawing.line_width = text_scale;
+    drawing.colours = trace_colours(style);
+    drawing.line_width = dpi_scale * style.line_width;
     drawing.dpi = o.dpi;
     drawing.size_mm = o.size_mm;
     drawing.creator = "vibspec " VIBSPEC_VERSION;

@@ -111,22 +111,25 @@ const char* const kUsage =
     "      notes such as which of several frequency calculations the table holds.\n"
     "  vibspec-cli report --kind ir|raman FILE1 [FILE2] [-o OUT] [options] [--png PNG] [--svg "
     "SVG]\n"
-    "                    [--pdf PDF] [--size WxH|WxHmm] [--dpi DPI] [--axes] [--exp MEASURED]\n"
-    "                    [--normalise none|max|area]\n"
+    "                    [--pdf PDF] [--size WxH|WxHmm] [--dpi DPI] [--style FILE] [--axes]\n"
+    "                    [--exp MEASURED] [--normalise none|max|area]\n"
     "      Imports FILE1 (and FILE2) as the menu commands would, runs Update when --xmin/--xmax\n"
     "      are given, and saves the report to OUT (standard output when absent or '-'). With\n"
     "      --png it also writes the picture that the resizable view's Redraw would show (default\n"
     "      1047x585). All files are put in place together, only when all of them succeeded.\n"
     "  vibspec-cli plot --kind ir|raman FILE1 [FILE2] [options] --png PNG|--svg SVG|--pdf PDF\n"
-    "                  [--size WxH|WxHmm] [--dpi DPI] [--axes] [--exp MEASURED]\n"
-    "                  [--normalise none|max|area]\n"
+    "                  [--size WxH|WxHmm] [--dpi DPI] [--style FILE] [--axes]\n"
+    "                  [--exp MEASURED] [--normalise none|max|area]\n"
     "      The same without the report: only the picture. --svg and --pdf write it as a vector\n"
     "      picture: curves in real coordinates, clipped to the frame, text as text, and how it\n"
     "      was made (program, files, shape, widths, points, range, scale factors) in its\n"
     "      metadata, as in the PNG's text chunks. --size is in pixels (default 1047x585) or,\n"
     "      ending in mm, in millimetres at --dpi (default 96): 180x110mm --dpi 300 is a PNG of\n"
     "      2126x1299 pixels and an SVG or PDF of 180 x 110 mm. With --dpi text and lines grow\n"
-    "      by DPI/96, keeping their size on paper.\n"
+    "      by DPI/96, keeping their size on paper. --style FILE reads \"key = value\" lines ('#'\n"
+    "      starts a comment): palette = classic|okabe-ito (the colour-blind-safe palette of\n"
+    "      Okabe and Ito for the traces), line-width = W (of the SVG's and PDF's traces, in\n"
+    "      pixels at 96 dpi, 0.1..20, default 1), font-size = S (4..72, default 11).\n"
     "      --axes frames it with wavenumber and intensity axes and a legend, as the view's\n"
     "      \"Axes\" item does.\n"
     "  vibspec-cli export --kind ir|raman FILE1 [FILE2] [options] [--csv OUT] [--jcamp OUT]\n"
@@ -306,6 +309,8 @@ Options parse_options(const std::vector<std::string>& args) {
       o.normalisation = *chosen;
     } else if (synthesis && a == "--size") {
       parse_size(a, value(), o);
+    } else if (synthesis && a == "--style") {
+      o.style = value();
     } else if (synthesis && a == "--dpi") {
       o.dpi = parse_int(a, value(), 10, 2400);
       o.dpi_given = true;

@@ -34,7 +34,9 @@ struct Options {
   int png_height = 585;
   int dpi = 96;
   bool dpi_given = false;
-  std::optional<std::array<double, 2>> size_mm;  // --size WxHmm, turned into pixels at dpi
+  std::optional<std::array<double, 2>> size_mm;
+  std::optional<std::string> style;  // --style FILE: line width, palette, font size  // --size
+                                     // WxHmm, turned into pixels at dpi
   bool quiet = false;
   bool no_imaginary = false;
   std::optional<RamanLaser> raman_intensity =

@@ -201,6 +201,48 @@ TEST(VectorPicture, SizeInPixelsOrMillimetres) {
   }
 }
 
+// The style file's defaults draw today's picture, byte for byte; the Okabe–Ito palette changes
+// the traces' colours and nothing else.
+TEST(VectorPicture, DefaultStyleIsTodaysPictureAndThePaletteOnlyRecolours) {
+  TempDir dir;
+  const std::string defaults =
+      dir.write("default.style", "palette = classic\nline-width = 1\nfont-size = 11\n");
+  const std::string safe = dir.write("safe.style", "palette = okabe-ito\n");
+  auto picture = [&](const std::vector<std::string>& more, const std::string& png) {
+    std::vector<std::string> args{"plot",
+                                  "--kind",
+                                  "ir",
+                                  testing::fixture("acetylene_ir.out"),
+                                  testing::fixture("hcn_ts.out"),
+                                  "--axes",
+                                  "--png",
+                                  png};
+    args.insert(args.end(), more.begin(), more.end());
+    const BatchRun r = testing::run_cli(args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    return QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+  };
+  const QImage today = picture({}, dir.file("today.png"));
+  EXPECT_EQ(picture({"--style", defaults}, dir.file("default.png")), today);
+  const QImage recoloured = picture({"--style", safe}, dir.file("safe.png"));
+  ASSERT_EQ(recoloured.size(), today.size());
+  int changed = 0;
+  for (int y = 0; y < today.height(); ++y) {
+    for (int x = 0; x < today.width(); ++x) {
+      const QRgb was = today.pixel(x, y);
+      const QRgb is = recoloured.pixel(x, y);
+      if (was == is) continue;
+      ++changed;
+      // Blue, green and red became Okabe-Ito's blue, bluish green and vermillion.
+      const bool trace = was == qRgb(0, 0, 255) || was == qRgb(0, 128, 0) || was == qRgb(255, 0, 0);
+      ASSERT_TRUE(trace) << x << "," << y;
+      ASSERT_TRUE(is == qRgb(0, 114, 178) || is == qRgb(0, 158, 115) || is == qRgb(213, 94, 0))
+          << x << "," << y;
+    }
+  }
+  EXPECT_GT(changed, 1000);
+}
+
 // text as PDF writes a text string of its document information: UTF-16BE after a byte order mark.
 std::string pdf_text_string(const std::string& text) {
   std::string utf16 = "\xFE\xFF";
