@@ -31,6 +31,7 @@
 #include "ui/plot_view.h"
 #include "ui/raman_dialog.h"
 #include "ui/scale_dialog.h"
+#include "ui/style_dialog.h"
 
 namespace vibspec::ui {
 namespace {
@@ -45,6 +46,22 @@ const char* const kLeaveOutImaginaryKey = "spectrum/leave_out_imaginary";
 const char* const kScaleKeys[2] = {"spectrum/scale1", "spectrum/scale2"};
 const char* const kNormalisationKey = "view/normalisation";
 const char* const kPictureSizeKey = "picture/size";  // "window" or "W H mm|px DPI"
+
+const char* const kStyleKey = "picture/style";  // "classic|okabe-ito LINE_WIDTH FONT_SIZE"
+
+PictureStyle saved_style() {
+  const QStringList parts =
+      QSettings().value(QLatin1String(kStyleKey)).toString().split(QLatin1Char(' '));
+  if (parts.size() != 3) return {};
+  bool ok[2] = {false, false};
+  const PictureStyle saved{parts[1].toDouble(&ok[0]), parts[0] == QLatin1String("okabe-ito"),
+                           parts[2].toDouble(&ok[1])};
+  if (ok[0] && ok[1] && saved.line_width >= 0.1 && saved.line_width <= 20 && saved.font_size >= 4 &&
+      saved.font_size <= 72) {
+    return saved;
+  }
+  return {};
+}
 
 PictureSize saved_picture_size() {
   PictureSize size;
@@ -158,16 +175,20 @@ TForm2::TForm2(CommandRunner& commands, QWidget* parent)
   SavePdf1->setObjectName(QStringLiteral("SavePdf1"));
   PictureSize1 = Picture1->addAction(QStringLiteral("Picture size\u2026"));
   PictureSize1->setObjectName(QStringLiteral("PictureSize1"));
+  Style1 = Picture1->addAction(QStringLiteral("Style\u2026"));
+  Style1->setObjectName(QStringLiteral("Style1"));
   picture_size_ = saved_picture_size();
+  style_ = saved_style();
   Copy1 = Picture1->addAction(QStringLiteral("Copy"));
   Copy1->setObjectName(QStringLiteral("Copy1"));
   connect(SavePng1, &QAction::triggered, this, &TForm2::SavePng1Click);
   connect(SaveSvg1, &QAction::triggered, this, &TForm2::SaveSvg1Click);
   connect(SavePdf1, &QAction::triggered, this, &TForm2::SavePdf1Click);
   connect(PictureSize1, &QAction::triggered, this, &TForm2::PictureSize1Click);
+  connect(Style1, &QAction::triggered, this, &TForm2::Style1Click);
   connect(Copy1, &QAction::triggered, this, &TForm2::Copy1Click);
   for (QAction* action : {Axes1, HighToLow1, LeaveOutImaginary1, ScaleFactors1, RamanIntensities1,
-                          SavePng1, SaveSvg1, SavePdf1, PictureSize1, Copy1}) {
+                          SavePng1, SaveSvg1, SavePdf1, PictureSize1, Style1, Copy1}) {
     action->setMenuRole(QAction::NoRole);
   }
 
@@ -360,7 +381,12 @@ void TForm2::drawStored(PlotSurface& surface) const {
     PlotLabels labels = picture_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, controls,
                                        ws.separator, raman_intensity_);
     add_frequency_scales(labels, ws.frequency_scale);
-    draw_picture(surface, ws.spectra, ws.nspec, true, plotStyle(), labels, overlay());
+    if (style_.okabe_ito) {
+      RecolourSurface recoloured(surface, trace_colours(style_));
+      draw_picture(recoloured, ws.spectra, ws.nspec, true, plotStyle(), labels, overlay());
+    } else {
+      draw_picture(surface, ws.spectra, ws.nspec, true, plotStyle(), labels, overlay());
+    }
   } catch (const FloatError&) {
     // An empty plot range: the view shows no trace either.
     clear_plot(surface, ws.spectra);
@@ -390,7 +416,7 @@ void TForm2::writePng(AtomicFile& file) const {
     throw IoError("not enough memory for a " + std::to_string(size.width) + "\xC3\x97" +
                   std::to_string(size.height) + " picture");
   }
-  surface.set_text_scale(size.text_scale);
+  surface.set_text_scale(size.text_scale * style_.font_size / PictureStyle{}.font_size);
   drawStored(surface);
   QImage image = surface.image();
   set_png_about(image, about);
@@ -409,10 +435,11 @@ void TForm2::writeVector(AtomicFile& file, bool pdf) const {
   picture.dpi = size.dpi;
   picture.width_mm = size.width_mm;
   picture.height_mm = size.height_mm;
-  picture.text_scale = size.text_scale;
+  picture.text_scale = size.text_scale * style_.font_size / PictureStyle{}.font_size;
   picture.creator = "vibspec " VIBSPEC_VERSION;
   picture.about = picture_about(ws, commands_.controls(), VIBSPEC_VERSION);
-  VectorTraceSource source{&ws.spectra, ws.nspec, overlay(), {}, size.text_scale};
+  VectorTraceSource source{&ws.spectra, ws.nspec, overlay(), trace_colours(style_),
+                           size.text_scale * style_.line_width};
   write_vector_picture(
       pdf ? VectorFormat::kPdf : VectorFormat::kSvg, picture, source,
       [this](PlotSurface& surface) { drawStored(surface); }, file);
@@ -438,6 +465,26 @@ void TForm2::SavePdf1Click() { savePicture(&TForm2::writePdf); }
 void TForm2::PictureSize1Click() {
   PictureSizeDialog dialog(picture_size_, this);
   if (dialog.exec() == QDialog::Accepted) setPictureSize(dialog.size());
+}
+
+void TForm2::Style1Click() {
+  StyleDialog dialog(style_, this);
+  if (dialog.exec() == QDialog::Accepted) setPictureStyle(dialog.style());
+}
+
+void TForm2::setPictureStyle(const PictureStyle& style) {
+  style_ = style;
+  QSettings().setValue(
+      QLatin1String(kStyleKey),
+      QStringLiteral("%1 %2 %3")
+          .arg(style.okabe_ito ? QStringLiteral("okabe-ito") : QStringLiteral("classic"))
+          .arg(style.line_width)
+          .arg(style.font_size));
+  // The shown picture takes the palette at once.
+  if (commands_.workspace().nspec > 0 && !commands_.running()) {
+    drawStored(PaintBox1->surface());
+    PaintBox1->update();
+  }
 }
 
 void TForm2::setPictureSize(const PictureSize& size) {

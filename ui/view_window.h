@@ -62,6 +62,9 @@ class TForm2 : public QMainWindow {
   // "Picture size…": the size the saves draw at (remembered).
   void PictureSize1Click();
   void setPictureSize(const PictureSize& size);
+  // "Style…": palette, line width and font size (remembered); the plot is redrawn.
+  void Style1Click();
+  void setPictureStyle(const PictureStyle& style);
   void Copy1Click();
   // "Scale factors…": the dialog, then the plot redrawn with the factors taken.
   void ScaleFactors1Click();
@@ -95,6 +98,7 @@ class TForm2 : public QMainWindow {
   QAction* SaveSvg1;
   QAction* SavePdf1;
   QAction* PictureSize1;
+  QAction* Style1;
   QAction* Copy1;
   QStatusBar* StatusBar1;
 
@@ -120,6 +124,7 @@ class TForm2 : public QMainWindow {
   std::array<double, 2> scales_ = {1.0, 1.0};
   std::optional<RamanLaser> raman_intensity_;
   PictureSize picture_size_;
+  PictureStyle style_;
 
  signals:
   // The factors changed in the dialog.

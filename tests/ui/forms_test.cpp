@@ -347,7 +347,7 @@ void FormsTest::menus() {
   QCOMPARE(pictures,
            (QStringList{QStringLiteral("Save PNG\u2026"), QStringLiteral("Save SVG\u2026"),
                         QStringLiteral("Save PDF\u2026"), QStringLiteral("Picture size\u2026"),
-                        QStringLiteral("Copy")}));
+                        QStringLiteral("Style\u2026"), QStringLiteral("Copy")}));
 }
 
 void FormsTest::widthHandlers_data() {

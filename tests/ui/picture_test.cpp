@@ -48,6 +48,7 @@ class PictureTest : public QObject {
   void pngExportFailureSaysWhy();
   void svgIsValidAndLooksLikeThePng();
   void savesDrawAtThePictureSize();
+  void styleRecoloursTheViewAndItsSaves();
   void copyPutsTheViewsImageOnTheClipboard();
   void pictureSaveRefusesAnImportedOutput_data();
   void pictureSaveRefusesAnImportedOutput();
@@ -394,6 +395,32 @@ void PictureTest::savesDrawAtThePictureSize() {
   t.w.form2->SavePng1->trigger();
   QCOMPARE(QImage(QString::fromStdString(png)).size(),
            t.w.form2->PaintBox1->surface().image().size());
+}
+
+void PictureTest::styleRecoloursTheViewAndItsSaves() {
+  TwoSpectra t;
+  t.w.form2->Redraw1->trigger();
+  const QImage classic = t.w.form2->PaintBox1->surface().image();
+  t.w.form2->setPictureStyle(vibspec::PictureStyle{2, true, 11});
+  const QImage safe = t.w.form2->PaintBox1->surface().image();
+  auto count = [](const QImage& image, QRgb colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == colour ? 1 : 0;
+    }
+    return n;
+  };
+  QCOMPARE(count(safe, qRgb(0, 114, 178)), count(classic, qRgb(0, 0, 255)));
+  QCOMPARE(count(safe, qRgb(0, 0, 255)), 0);
+  const std::string svg = t.w.startup_dir.file("style.svg");
+  t.w.dialogs.save_answers.push_back(svg);
+  t.w.form2->SaveSvg1->trigger();
+  const std::string text = vibspec::testing::read_file(svg);
+  QVERIFY(text.find("stroke=\"#0072b2\"") != std::string::npos);
+  QVERIFY(text.find("stroke-width=\"2\"") != std::string::npos);
+  QVERIFY(text.find("stroke=\"#0000ff\"") == std::string::npos);
+  t.w.form2->setPictureStyle(vibspec::PictureStyle{});
+  QCOMPARE(t.w.form2->PaintBox1->surface().image(), classic);
 }
 
 void PictureTest::copyPutsTheViewsImageOnTheClipboard() {
