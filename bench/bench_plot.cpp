@@ -18,6 +18,7 @@
 #include "core/workspace.h"
 #include "render/image_surface.h"
 #include "render/svg_surface.h"
+#include "render/vector_picture.h"
 
 namespace {
 
@@ -120,6 +121,28 @@ void BM_SvgPictureWithAxes(benchmark::State& state) {
   state.counters["svg_bytes"] = static_cast<double>(bytes);
 }
 
+// The same framed picture as a vector picture in real coordinates (0: SVG, 1: PDF): the traces
+// thinned per column of the plot area and clipped to it, with the document's size.
+void BM_VectorPictureWithAxes(benchmark::State& state) {
+  const Spectra& s = spectra();
+  const bool pdf = state.range(0) == 1;
+  vibspec::VectorPicture picture;
+  picture.width = 1047;
+  picture.height = 585;
+  picture.creator = "vibspec bench";
+  const vibspec::VectorTraceSource source{&s, 2, std::nullopt, {}, 1.0};
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto draw = [&](vibspec::PlotSurface& surface) {
+      vibspec::draw_picture(surface, s, 2, true, {true, false}, kLabels);
+    };
+    const QByteArray document = pdf ? vibspec::pdf_document(picture, source, draw)
+                                    : vibspec::svg_document(picture, source, draw);
+    bytes = static_cast<std::size_t>(document.size());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
 // Reads x_calc and the three y arrays once, as any drawing of them must: their smallest and
 // largest values, two at a time with independent accumulators, so only memory limits it.
 void BM_MemoryFloor(benchmark::State& state) {
@@ -174,6 +197,7 @@ BENCHMARK(BM_DrawPictureWithMeasured)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5);
 BENCHMARK(BM_SvgPictureWithAxes)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_VectorPictureWithAxes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // The axes' text needs the fonts of a GUI application (any platform, offscreen too).
 int main(int argc, char** argv) {

@@ -21,6 +21,7 @@
 #include "core/measured_commands.h"
 #include "core/picture/axes.h"
 #include "core/picture/plot.h"
+#include "core/picture/style.h"
 #include "core/ports.h"
 #include "core/read/freq_reader.h"
 #include "core/read/program_reader.h"
@@ -92,9 +93,13 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
   ctx.remember_directories = false;
   ctx.program = o.program;
   std::unique_ptr<PictureFile> view;
-  if (o.png || o.svg) {
-    view = make_picture(o.png_width, o.png_height);
-    if (o.axes || o.svg) view->use_text();
+  // Text and lines keep their size on paper at the resolution asked for.
+  const PictureStyle style = o.style ? read_style_file(*o.style) : PictureStyle{};
+  const double dpi_scale = o.dpi_given ? o.dpi / 96.0 : 1.0;
+  const double text_scale = dpi_scale * style.font_size / PictureStyle{}.font_size;
+  if (o.png || o.svg || o.pdf) {
+    view = make_picture(o.png_width, o.png_height, text_scale);
+    if (o.axes || o.svg || o.pdf) view->use_text();
     ctx.view_surface = &view->surface();
   }
   ctx.view_style = PlotStyle{o.axes, false};
@@ -120,14 +125,19 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
   }
   // The view's "Show measured spectrum..." with this file.
   if (o.exp) load_measured(ctx, *o.exp);
+  const std::optional<Overlay> overlay =
+      plan_overlay(ws.spectra, ws.nspec, ws.measured ? &*ws.measured : nullptr, o.normalisation);
   // What the view's Redraw shows after these commands.
   auto draw_view = [&](PlotSurface& surface) {
     PlotLabels labels = picture_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, o.controls,
                                        ws.separator, o.raman_intensity);
     add_frequency_scales(labels, ws.frequency_scale);
-    draw_picture(
-        surface, ws.spectra, ws.nspec, true, ctx.view_style, labels,
-        plan_overlay(ws.spectra, ws.nspec, ws.measured ? &*ws.measured : nullptr, o.normalisation));
+    if (!style.okabe_ito) {
+      draw_picture(surface, ws.spectra, ws.nspec, true, ctx.view_style, labels, overlay);
+      return;
+    }
+    RecolourSurface recoloured(surface, trace_colours(style));
+    draw_picture(recoloured, ws.spectra, ws.nspec, true, ctx.view_style, labels, overlay);
   };
   if (o.png) draw_view(*ctx.view_surface);
   // The door checks every target before anything is written, and puts the files in place only
@@ -139,12 +149,32 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
     report = !o.out || *o.out == "-" ? &door.open_copy_to(out, "the report") : &door.open(*o.out);
   }
   AtomicFile* picture = o.png ? &door.open(*o.png) : nullptr;
-  AtomicFile* vector_picture = o.svg ? &door.open(*o.svg) : nullptr;
+  AtomicFile* svg = o.svg ? &door.open(*o.svg) : nullptr;
+  AtomicFile* pdf = o.pdf ? &door.open(*o.pdf) : nullptr;
   const ExportFiles exports = open_export_files(door, o);
   if (report) write_report_to(*report, ws, o.controls, progress);
   write_export_files(exports, ws, o.controls);
-  if (picture) view->write(*picture);
-  if (vector_picture) view->write_svg(*vector_picture, draw_view);
+  const std::vector<std::string> about = picture_about(ws, o.controls, VIBSPEC_VERSION);
+  if (picture) {
+    view->set_about(about);
+    if (o.dpi_given) view->set_dpi(o.dpi);
+    view->write(*picture);
+  }
+  if (svg || pdf) {
+    VectorDrawing drawing;
+    drawing.draw = draw_view;
+    drawing.spectra = &ws.spectra;
+    drawing.nspec = ws.nspec;
+    drawing.overlay = overlay;
+    drawing.colours = trace_colours(style);
+    drawing.line_width = dpi_scale * style.line_width;
+    drawing.dpi = o.dpi;
+    drawing.size_mm = o.size_mm;
+    drawing.creator = "vibspec " VIBSPEC_VERSION;
+    drawing.about = about;
+    if (svg) view->write_vector(*svg, false, drawing);
+    if (pdf) view->write_vector(*pdf, true, drawing);
+  }
   door.commit();
   return 0;
 }

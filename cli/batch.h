@@ -1,18 +1,40 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "core/picture/overlay.h"
+#include "core/picture/vector_trace.h"
+#include "core/spectrum/spectra.h"
 
 namespace vibspec {
 
 class AtomicFile;
 class PlotSurface;
 
-// The picture that --png or --svg asks for: the resizable view's surface, written as PNG at the
-// end, and the same drawing as an SVG document.
+// What a vector picture (SVG, PDF) is drawn from: the drawing of the view, and the spectra and
+// overlay whose traces it draws in real coordinates.
+struct VectorDrawing {
+  std::function<void(PlotSurface&)> draw;
+  const Spectra* spectra = nullptr;
+  std::int32_t nspec = 0;
+  std::optional<Overlay> overlay;
+  TraceColours colours;
+  double line_width = 1;
+  int dpi = 96;
+  std::optional<std::array<double, 2>> size_mm;  // the physical size asked for
+  std::string creator;                           // the program and its version
+  std::vector<std::string> about;  // how the picture was made, one "name: value" a line
+};
+
+// The picture that --png, --svg or --pdf asks for: the resizable view's surface, written as PNG
+// at the end, and the same drawing as an SVG or PDF document.
 class PictureFile {
  public:
   virtual ~PictureFile() = default;
@@ -22,14 +44,20 @@ class PictureFile {
   virtual PlotSurface& surface() = 0;
   // Writes the picture as PNG into file (not committed); throws IoError when it cannot be encoded.
   virtual void write(AtomicFile& file) = 0;
-  // Draws with draw on an SVG surface of the picture's size and writes it into file (not
-  // committed).
-  virtual void write_svg(AtomicFile& file, const std::function<void(PlotSurface&)>& draw) = 0;
+  // Sets the PNG's text chunks: how the picture was made, one "name: value" a line.
+  virtual void set_about(const std::vector<std::string>& about) = 0;
+  // Records the resolution in the PNG (its pHYs chunk).
+  virtual void set_dpi(int dpi) = 0;
+  // Draws the drawing on a vector surface of the picture's size and writes it as SVG, or PDF,
+  // into file (not committed).
+  virtual void write_vector(AtomicFile& file, bool pdf, const VectorDrawing& drawing) = 0;
 };
 
-// Makes the picture of width x height pixels. Asked for once, after the arguments are checked and
-// before any file is read, and only when a picture is wanted.
-using PictureMaker = std::function<std::unique_ptr<PictureFile>(int width, int height)>;
+// Makes the picture of width x height pixels, text drawn text_scale times its size. Asked for
+// once, after the arguments are checked and before any file is read, and only when a picture is
+// wanted.
+using PictureMaker =
+    std::function<std::unique_ptr<PictureFile>(int width, int height, double text_scale)>;
 
 // How the imports of a report or a plot compute their spectra. kOnce: an import that another
 // import or an Update follows only checks that its synthesis succeeds, and the last command

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   vibspec::prepare_standard_descriptors();
   std::vector<std::string> args(argv + 1, argv + argc);
   return vibspec::run_batch(args, std::cout, std::cerr,
-                            [&](int, int) -> std::unique_ptr<vibspec::PictureFile> {
+                            [&](int, int, double) -> std::unique_ptr<vibspec::PictureFile> {
                               vibspec::run_picture_program(argv);  // returns only by throwing
                               return nullptr;
                             });

@@ -1,8 +1,13 @@
 #include "cli/options.h"
 
 #include <charconv>
+#include <cmath>
+#include <iterator>
+#include <string_view>
+#include <utility>
 
 #include "core/errors.h"
+#include "core/picture/style.h"
 #include "core/read/measured_spectrum.h"
 #include "core/read/num_text.h"
 #include "core/spectrum/frequency_scale.h"
@@ -51,6 +56,31 @@ std::array<double, 2> parse_range(const std::string& option, const std::string& 
   return {lo, hi};
 }
 
+// "1047x585" in pixels, or "180x110mm" in millimetres (turned into pixels at the --dpi given
+// anywhere on the line, so after all options are read).
+void parse_size(const std::string& option, const std::string& text, Options& o) {
+  std::string_view s = text;
+  const bool mm = s.size() > 2 && s.substr(s.size() - 2) == "mm";
+  if (mm) s.remove_suffix(2);
+  const std::size_t x = s.find('x');
+  if (x == std::string_view::npos) {
+    throw Usage(option + " is WIDTHxHEIGHT in pixels or WIDTHxHEIGHTmm, e.g. 1047x585 or " +
+                "180x110mm, not '" + text + "'");
+  }
+  if (!mm) {
+    o.png_width = parse_int(option, std::string(s.substr(0, x)), 1, 20000);
+    o.png_height = parse_int(option, std::string(s.substr(x + 1)), 1, 20000);
+    o.size_mm.reset();
+    return;
+  }
+  double w = 0, h = 0;
+  if (!parse_decimal(s.substr(0, x), w) || !parse_decimal(s.substr(x + 1), h) || !(w > 0) ||
+      !(h > 0) || !(w <= 10000) || !(h <= 10000)) {
+    throw Usage(option + " in mm needs two sizes above 0 and up to 10000, not '" + text + "'");
+  }
+  o.size_mm = std::array<double, 2>{w, h};
+}
+
 // "532" or "785:77": the laser wavelength in nm and, after a colon, the temperature in K.
 RamanLaser parse_raman_laser(const std::string& option, const std::string& text) {
   const auto colon = text.find(':');
@@ -81,14 +111,25 @@ const char* const kUsage =
     "      notes such as which of several frequency calculations the table holds.\n"
     "  vibspec-cli report --kind ir|raman FILE1 [FILE2] [-o OUT] [options] [--png PNG] [--svg "
     "SVG]\n"
-    "                    [--size WxH] [--axes] [--exp MEASURED] [--normalise none|max|area]\n"
+    "                    [--pdf PDF] [--size WxH|WxHmm] [--dpi DPI] [--style FILE] [--axes]\n"
+    "                    [--exp MEASURED] [--normalise none|max|area]\n"
     "      Imports FILE1 (and FILE2) as the menu commands would, runs Update when --xmin/--xmax\n"
     "      are given, and saves the report to OUT (standard output when absent or '-'). With\n"
     "      --png it also writes the picture that the resizable view's Redraw would show (default\n"
     "      1047x585). All files are put in place together, only when all of them succeeded.\n"
-    "  vibspec-cli plot --kind ir|raman FILE1 [FILE2] [options] --png PNG|--svg SVG [--size WxH]\n"
-    "                  [--axes] [--exp MEASURED] [--normalise none|max|area]\n"
-    "      The same without the report: only the picture. --svg writes it as a vector picture,\n"
+    "  vibspec-cli plot --kind ir|raman FILE1 [FILE2] [options] --png PNG|--svg SVG|--pdf PDF\n"
+    "                  [--size WxH|WxHmm] [--dpi DPI] [--style FILE] [--axes]\n"
+    "                  [--exp MEASURED] [--normalise none|max|area]\n"
+    "      The same without the report: only the picture. --svg and --pdf write it as a vector\n"
+    "      picture: curves in real coordinates, clipped to the frame, text as text, and how it\n"
+    "      was made (program, files, shape, widths, points, range, scale factors) in its\n"
+    "      metadata, as in the PNG's text chunks. --size is in pixels (default 1047x585) or,\n"
+    "      ending in mm, in millimetres at --dpi (default 96): 180x110mm --dpi 300 is a PNG of\n"
+    "      2126x1299 pixels and an SVG or PDF of 180 x 110 mm. With --dpi text and lines grow\n"
+    "      by DPI/96, keeping their size on paper. --style FILE reads \"key = value\" lines ('#'\n"
+    "      starts a comment): palette = classic|okabe-ito (the colour-blind-safe palette of\n"
+    "      Okabe and Ito for the traces), line-width = W (of the SVG's and PDF's traces, in\n"
+    "      pixels at 96 dpi, 0.1..20, default 1), font-size = S (4..72, default 11).\n"
     "      --axes frames it with wavenumber and intensity axes and a legend, as the view's\n"
     "      \"Axes\" item does.\n"
     "  vibspec-cli export --kind ir|raman FILE1 [FILE2] [options] [--csv OUT] [--jcamp OUT]\n"
@@ -254,6 +295,8 @@ Options parse_options(const std::vector<std::string>& args) {
       o.png = value();
     } else if (synthesis && a == "--svg") {
       o.svg = value();
+    } else if (synthesis && a == "--pdf") {
+      o.pdf = value();
     } else if (o.command == "export" && a == "--csv") {
       o.csv = value();
     } else if (o.command == "export" && a == "--jcamp") {
@@ -268,11 +311,12 @@ Options parse_options(const std::vector<std::string>& args) {
       if (!chosen) throw Usage(a + " is none, max or area, not '" + n + "'");
       o.normalisation = *chosen;
     } else if (synthesis && a == "--size") {
-      const std::string& s = value();
-      const auto x = s.find('x');
-      if (x == std::string::npos) throw Usage("--size is WIDTHxHEIGHT, e.g. 1047x585");
-      o.png_width = parse_int(a, s.substr(0, x), 1, 20000);
-      o.png_height = parse_int(a, s.substr(x + 1), 1, 20000);
+      parse_size(a, value(), o);
+    } else if (synthesis && a == "--style") {
+      o.style = value();
+    } else if (synthesis && a == "--dpi") {
+      o.dpi = parse_int(a, value(), 10, 2400);
+      o.dpi_given = true;
     } else if (!a.empty() && a[0] == '-' && a != "-") {
       throw Usage("unknown option '" + a + "'");
     } else {
@@ -299,18 +343,41 @@ Options parse_options(const std::vector<std::string>& args) {
     throw Usage("--raman-intensity converts Raman activities; it needs --kind raman");
   }
   if (o.xmin.has_value() != o.xmax.has_value()) throw Usage("--xmin and --xmax go together");
-  if (o.command == "plot" && !o.png && !o.svg) throw Usage("plot needs --png FILE or --svg FILE");
+  if (o.command == "plot" && !o.png && !o.svg && !o.pdf) {
+    throw Usage("plot needs --png FILE, --svg FILE or --pdf FILE");
+  }
+  if (o.size_mm) {
+    // 180 mm at 300 dpi: 180 / 25.4 * 300 = 2125.98, 2126 pixels.
+    const std::int64_t w = pixels_from_mm((*o.size_mm)[0], o.dpi);
+    const std::int64_t h = pixels_from_mm((*o.size_mm)[1], o.dpi);
+    if (!(w >= 1 && w <= kMostPicturePixels && h >= 1 && h <= kMostPicturePixels)) {
+      throw Usage("--size " + number_to_text((*o.size_mm)[0], '.') + "x" +
+                  number_to_text((*o.size_mm)[1], '.') + "mm at " + std::to_string(o.dpi) +
+                  " dpi is " + std::to_string(w) + "x" + std::to_string(h) +
+                  " pixels; each side is 1 to " + std::to_string(kMostPicturePixels));
+    }
+    o.png_width = static_cast<int>(w);
+    o.png_height = static_cast<int>(h);
+  }
   if (o.command == "export" && !o.csv && !o.jcamp && !o.jcamp2) {
     throw Usage("export needs --csv OUT, --jcamp OUT or --jcamp2 OUT2");
   }
   if (o.jcamp2 && o.files.size() < 2) throw Usage("--jcamp2 writes spectrum 2: give FILE2");
-  for (const auto* target : {&o.out, &o.png, &o.svg, &o.csv, &o.jcamp, &o.jcamp2}) {
+  for (const auto* target : {&o.out, &o.png, &o.svg, &o.pdf, &o.csv, &o.jcamp, &o.jcamp2}) {
     if (*target && (*target)->empty()) throw Usage("a file name to write may not be empty");
   }
   if (o.exp && o.exp->empty()) throw Usage("--exp needs a file name");
-  if (o.out && o.png && *o.out == *o.png) throw Usage("-o and --png name the same file");
-  if (o.out && o.svg && *o.out == *o.svg) throw Usage("-o and --svg name the same file");
-  if (o.png && o.svg && *o.png == *o.svg) throw Usage("--png and --svg name the same file");
+  const std::pair<const char*, const std::optional<std::string>*> targets[] = {
+      {"-o", &o.out}, {"--png", &o.png}, {"--svg", &o.svg}, {"--pdf", &o.pdf}};
+  for (std::size_t i = 0; i < std::size(targets); ++i) {
+    for (std::size_t k = i + 1; k < std::size(targets); ++k) {
+      const auto& [name1, file1] = targets[i];
+      const auto& [name2, file2] = targets[k];
+      if (*file1 && *file2 && **file1 == **file2) {
+        throw Usage(std::string(name1) + " and " + name2 + " name the same file");
+      }
+    }
+  }
   return o;
 }
 

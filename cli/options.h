@@ -23,12 +23,20 @@ struct Options {
   std::optional<std::string> out;
   std::optional<std::string> png;
   std::optional<std::string> svg;
+  std::optional<std::string> pdf;
   std::optional<std::string> csv;     // export: the shown samples as CSV
   std::optional<std::string> jcamp;   // export: spectrum 1 as JCAMP-DX
   std::optional<std::string> jcamp2;  // export: spectrum 2 as JCAMP-DX
   bool axes = false;
+  // The picture's size in pixels (from millimetres at dpi with --size WxHmm) and its
+  // resolution; text and lines grow with dpi / 96 when --dpi is given.
   int png_width = 1047;
   int png_height = 585;
+  int dpi = 96;
+  bool dpi_given = false;
+  std::optional<std::array<double, 2>> size_mm;
+  std::optional<std::string> style;  // --style FILE: line width, palette, font size  // --size
+                                     // WxHmm, turned into pixels at dpi
   bool quiet = false;
   bool no_imaginary = false;
   std::optional<RamanLaser> raman_intensity =

@@ -10,7 +10,7 @@
 #include "core/errors.h"
 #include "render/image_surface.h"
 #include "render/png_file.h"
-#include "render/svg_file.h"
+#include "render/vector_picture.h"
 
 namespace vibspec {
 namespace {
@@ -43,8 +43,12 @@ void start_gui() {
 
 class PngPicture : public PictureFile {
  public:
-  PngPicture(int width, int height)
-      : width_(width), height_(height), view_(width, height, QColor(240, 240, 240)) {
+  PngPicture(int width, int height, double text_scale)
+      : width_(width),
+        height_(height),
+        text_scale_(text_scale),
+        view_(width, height, QColor(240, 240, 240)) {
+    if (text_scale != 1.0) view_.set_text_scale(text_scale);
     // QImage answers an allocation that failed with an empty image, not an exception.
     if (view_.image().isNull()) {
       throw IoError("not enough memory for a " + std::to_string(width) + "\xC3\x97" +
@@ -53,21 +57,45 @@ class PngPicture : public PictureFile {
   }
   void use_text() override { start_gui(); }
   PlotSurface& surface() override { return view_; }
-  void write(AtomicFile& file) override { write_png(view_.image(), file); }
-  void write_svg(AtomicFile& file, const std::function<void(PlotSurface&)>& draw) override {
-    vibspec::write_svg(width_, height_, 1.0, draw, file);
+  void write(AtomicFile& file) override {
+    QImage image = view_.image();
+    set_png_about(image, about_);
+    if (dpi_ > 0) set_png_dpi(image, dpi_);
+    write_png(image, file);
+  }
+  void set_about(const std::vector<std::string>& about) override { about_ = about; }
+  void set_dpi(int dpi) override { dpi_ = dpi; }
+  void write_vector(AtomicFile& file, bool pdf, const VectorDrawing& drawing) override {
+    VectorPicture picture;
+    picture.width = width_;
+    picture.height = height_;
+    picture.dpi = drawing.dpi;
+    picture.text_scale = text_scale_;
+    if (drawing.size_mm) {
+      picture.width_mm = (*drawing.size_mm)[0];
+      picture.height_mm = (*drawing.size_mm)[1];
+    }
+    picture.creator = drawing.creator;
+    picture.about = drawing.about;
+    const VectorTraceSource source{drawing.spectra, drawing.nspec, drawing.overlay, drawing.colours,
+                                   drawing.line_width};
+    write_vector_picture(pdf ? VectorFormat::kPdf : VectorFormat::kSvg, picture, source,
+                         drawing.draw, file);
   }
 
  private:
   int width_;
   int height_;
+  double text_scale_;
+  std::vector<std::string> about_;
+  int dpi_ = 0;
   ImageSurface view_;
 };
 
 }  // namespace
 
-std::unique_ptr<PictureFile> make_png_picture(int width, int height) {
-  return std::make_unique<PngPicture>(width, height);
+std::unique_ptr<PictureFile> make_png_picture(int width, int height, double text_scale) {
+  return std::make_unique<PngPicture>(width, height, text_scale);
 }
 
 }  // namespace vibspec

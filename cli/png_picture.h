@@ -7,6 +7,6 @@
 namespace vibspec {
 
 // The picture as a QImage on the view's grey, saved with Qt's PNG writer.
-std::unique_ptr<PictureFile> make_png_picture(int width, int height);
+std::unique_ptr<PictureFile> make_png_picture(int width, int height, double text_scale = 1.0);
 
 }  // namespace vibspec

@@ -29,16 +29,16 @@ _vibspec_cli() {
     --program)
       _vibspec_cli_words "gaussian orca qchem nwchem psi4 gamess molpro turbomole molden"
       return 0 ;;
-    -o | --output | --png | --svg | --exp | --csv | --jcamp | --jcamp2) _vibspec_cli_files; return 0 ;;
+    -o | --output | --png | --svg | --pdf | --style | --exp | --csv | --jcamp | --jcamp2) _vibspec_cli_files; return 0 ;;
     --normalise | --normalize) _vibspec_cli_words "none max area"; return 0 ;;
     # A number or a size typed by hand: nothing to offer.
     --gauss-sigma | --lorentz-fwhm | --gauss-percent | --points | --scaling | --factor1 | \
-      --factor2 | --xmin | --xmax | --size | --scale1 | --scale2 | --range | --fit-range | \
+      --factor2 | --xmin | --xmax | --size | --dpi | --scale1 | --scale2 | --range | --fit-range | \
       --raman-intensity) return 0 ;;
   esac
 
   local picture="--kind --shape --gauss-sigma --lorentz-fwhm --gauss-percent --points --scaling
-    --factor1 --factor2 --xmin --xmax --png --svg --size --axes --no-imaginary --program --quiet
+    --factor1 --factor2 --xmin --xmax --png --svg --pdf --size --dpi --style --axes --no-imaginary --program --quiet
     -q --scale1 --scale2 --raman-intensity --exp --normalise --normalize"
   local options
   case ${COMP_WORDS[1]} in

@@ -2,6 +2,9 @@
 
 #include <QtGui/QImage>
 
+#include <string>
+#include <vector>
+
 namespace vibspec {
 
 class AtomicFile;
@@ -10,5 +13,12 @@ class AtomicFile;
 // picture goes through the same checked, atomic path as every other file we write. Throws
 // IoError "cannot write PATH: reason" when the image cannot be encoded.
 void write_png(const QImage& image, AtomicFile& file);
+
+// Puts how the picture was made into the image's PNG text chunks: "Software" (the program line's
+// value), "Title" and "Description" (all lines), and one chunk per "name: value" line.
+void set_png_about(QImage& image, const std::vector<std::string>& about);
+
+// Records dpi as the image's resolution.
+void set_png_dpi(QImage& image, int dpi);
 
 }  // namespace vibspec

@@ -1,6 +1,7 @@
 #include "ui/view_window.h"
 
 #include <QtCore/QSettings>
+#include <QtCore/QStringList>
 #include <QtGui/QActionGroup>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -9,6 +10,11 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QStatusBar>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
 
 #include "core/commands.h"
 #include "core/errors.h"
@@ -19,14 +25,17 @@
 #include "core/save/atomic_file.h"
 #include "core/spectrum/frequency_scale.h"
 #include "core/spectrum/shown_scores.h"
+#include "render/image_surface.h"
 #include "render/png_file.h"
-#include "render/svg_file.h"
+#include "render/vector_picture.h"
 #include "ui/command_runner.h"
 #include "ui/fit_dialog.h"
 #include "ui/fonts.h"
+#include "ui/picture_size_dialog.h"
 #include "ui/plot_view.h"
 #include "ui/raman_dialog.h"
 #include "ui/scale_dialog.h"
+#include "ui/style_dialog.h"
 
 namespace vibspec::ui {
 namespace {
@@ -40,6 +49,62 @@ const char* const kHighToLowKey = "view/high_to_low";
 const char* const kLeaveOutImaginaryKey = "spectrum/leave_out_imaginary";
 const char* const kScaleKeys[2] = {"spectrum/scale1", "spectrum/scale2"};
 const char* const kNormalisationKey = "view/normalisation";
+const char* const kPictureSizeKey = "picture/size";  // "window" or "W H mm|px DPI"
+
+const char* const kStyleKey = "picture/style";  // "classic|okabe-ito LINE_WIDTH FONT_SIZE"
+
+PictureStyle saved_style() {
+  const QStringList parts =
+      QSettings().value(QLatin1String(kStyleKey)).toString().split(QLatin1Char(' '));
+  if (parts.size() != 3) return {};
+  bool ok[2] = {false, false};
+  const PictureStyle saved{parts[1].toDouble(&ok[0]), parts[0] == QLatin1String("okabe-ito"),
+                           parts[2].toDouble(&ok[1])};
+  if (ok[0] && ok[1] && saved.line_width >= 0.1 && saved.line_width <= 20 && saved.font_size >= 4 &&
+      saved.font_size <= 72) {
+    return saved;
+  }
+  return {};
+}
+
+PictureSize saved_picture_size() {
+  PictureSize size;
+  const QStringList parts =
+      QSettings().value(QLatin1String(kPictureSizeKey)).toString().split(QLatin1Char(' '));
+  if (parts.size() != 4) return size;
+  bool ok[3] = {false, false, false};
+  const PictureSize saved{false, parts[0].toDouble(&ok[0]), parts[1].toDouble(&ok[1]),
+                          parts[2] == QLatin1String("mm"), parts[3].toInt(&ok[2])};
+  if (ok[0] && ok[1] && ok[2] && saved.width >= 1 && saved.height >= 1 && saved.dpi >= 10 &&
+      saved.dpi <= 2400) {
+    return saved;
+  }
+  return size;
+}
+
+// What the picture size gives a save: pixels, resolution and text scale.
+struct SaveSize {
+  int width = 0;
+  int height = 0;
+  int dpi = 96;
+  double text_scale = 1;
+  double width_mm = 0, height_mm = 0;
+};
+
+SaveSize save_size(const PictureSize& size, QSize shown, double pixel_ratio) {
+  if (size.window) return {shown.width(), shown.height(), 96, pixel_ratio, 0, 0};
+  auto pixels = [&](double length) {
+    const std::int64_t p = size.millimetres ? pixels_from_mm(length, size.dpi)
+                                            : static_cast<std::int64_t>(std::lround(length));
+    return static_cast<int>(std::clamp<std::int64_t>(p, 1, kMostPicturePixels));
+  };
+  SaveSize s{pixels(size.width), pixels(size.height), size.dpi, size.dpi / 96.0, 0, 0};
+  if (size.millimetres) {
+    s.width_mm = size.width;
+    s.height_mm = size.height;
+  }
+  return s;
+}
 
 }  // namespace
 
@@ -110,13 +175,24 @@ TForm2::TForm2(CommandRunner& commands, QWidget* parent)
   SavePng1->setObjectName(QStringLiteral("SavePng1"));
   SaveSvg1 = Picture1->addAction(QStringLiteral("Save SVG\u2026"));
   SaveSvg1->setObjectName(QStringLiteral("SaveSvg1"));
+  SavePdf1 = Picture1->addAction(QStringLiteral("Save PDF\u2026"));
+  SavePdf1->setObjectName(QStringLiteral("SavePdf1"));
+  PictureSize1 = Picture1->addAction(QStringLiteral("Picture size\u2026"));
+  PictureSize1->setObjectName(QStringLiteral("PictureSize1"));
+  Style1 = Picture1->addAction(QStringLiteral("Style\u2026"));
+  Style1->setObjectName(QStringLiteral("Style1"));
+  picture_size_ = saved_picture_size();
+  style_ = saved_style();
   Copy1 = Picture1->addAction(QStringLiteral("Copy"));
   Copy1->setObjectName(QStringLiteral("Copy1"));
   connect(SavePng1, &QAction::triggered, this, &TForm2::SavePng1Click);
   connect(SaveSvg1, &QAction::triggered, this, &TForm2::SaveSvg1Click);
+  connect(SavePdf1, &QAction::triggered, this, &TForm2::SavePdf1Click);
+  connect(PictureSize1, &QAction::triggered, this, &TForm2::PictureSize1Click);
+  connect(Style1, &QAction::triggered, this, &TForm2::Style1Click);
   connect(Copy1, &QAction::triggered, this, &TForm2::Copy1Click);
   for (QAction* action : {Axes1, HighToLow1, LeaveOutImaginary1, ScaleFactors1, RamanIntensities1,
-                          SavePng1, SaveSvg1, Copy1}) {
+                          SavePng1, SaveSvg1, SavePdf1, PictureSize1, Style1, Copy1}) {
     action->setMenuRole(QAction::NoRole);
   }
   buildExportMenu();
@@ -381,7 +457,12 @@ void TForm2::drawStored(PlotSurface& surface) const {
     PlotLabels labels = picture_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, controls,
                                        ws.separator, raman_intensity_);
     add_frequency_scales(labels, ws.frequency_scale);
-    draw_picture(surface, ws.spectra, ws.nspec, true, plotStyle(), labels, overlay());
+    if (style_.okabe_ito) {
+      RecolourSurface recoloured(surface, trace_colours(style_));
+      draw_picture(recoloured, ws.spectra, ws.nspec, true, plotStyle(), labels, overlay());
+    } else {
+      draw_picture(surface, ws.spectra, ws.nspec, true, plotStyle(), labels, overlay());
+    }
   } catch (const FloatError&) {
     // An empty plot range: the view shows no trace either.
     clear_plot(surface, ws.spectra);
@@ -396,14 +477,53 @@ void TForm2::showPicture() {
   PaintBox1->update();
 }
 
-void TForm2::writePng(AtomicFile& file) const { write_png(PaintBox1->surface().image(), file); }
+void TForm2::writePng(AtomicFile& file) const {
+  const std::vector<std::string> about =
+      picture_about(commands_.workspace(), commands_.controls(), VIBSPEC_VERSION);
+  if (picture_size_.window) {
+    QImage shown = PaintBox1->surface().image();
+    set_png_about(shown, about);
+    write_png(shown, file);
+    return;
+  }
+  const SaveSize size = save_size(picture_size_, QSize(), 1.0);
+  ImageSurface surface(size.width, size.height, QColor(240, 240, 240));
+  if (surface.image().isNull()) {
+    throw IoError("not enough memory for a " + std::to_string(size.width) + "\xC3\x97" +
+                  std::to_string(size.height) + " picture");
+  }
+  surface.set_text_scale(size.text_scale * style_.font_size / PictureStyle{}.font_size);
+  drawStored(surface);
+  QImage image = surface.image();
+  set_png_about(image, about);
+  set_png_dpi(image, size.dpi);
+  write_png(image, file);
+}
 
-void TForm2::writeSvg(AtomicFile& file) const {
+void TForm2::writeVector(AtomicFile& file, bool pdf) const {
   const ImageSurface& shown = PaintBox1->surface();
-  write_svg(
-      shown.width(), shown.height(), PaintBox1->pixelRatio(),
+  const SaveSize size =
+      save_size(picture_size_, QSize(shown.width(), shown.height()), PaintBox1->pixelRatio());
+  const Workspace& ws = commands_.workspace();
+  VectorPicture picture;
+  picture.width = size.width;
+  picture.height = size.height;
+  picture.dpi = size.dpi;
+  picture.width_mm = size.width_mm;
+  picture.height_mm = size.height_mm;
+  picture.text_scale = size.text_scale * style_.font_size / PictureStyle{}.font_size;
+  picture.creator = "vibspec " VIBSPEC_VERSION;
+  picture.about = picture_about(ws, commands_.controls(), VIBSPEC_VERSION);
+  VectorTraceSource source{&ws.spectra, ws.nspec, overlay(), trace_colours(style_),
+                           size.text_scale * style_.line_width};
+  write_vector_picture(
+      pdf ? VectorFormat::kPdf : VectorFormat::kSvg, picture, source,
       [this](PlotSurface& surface) { drawStored(surface); }, file);
 }
+
+void TForm2::writeSvg(AtomicFile& file) const { writeVector(file, false); }
+
+void TForm2::writePdf(AtomicFile& file) const { writeVector(file, true); }
 
 void TForm2::savePicture(void (TForm2::*write)(AtomicFile&) const) {
   commands_.run([this, write](CommandContext& ctx) {
@@ -415,6 +535,46 @@ void TForm2::savePicture(void (TForm2::*write)(AtomicFile&) const) {
 void TForm2::SavePng1Click() { savePicture(&TForm2::writePng); }
 
 void TForm2::SaveSvg1Click() { savePicture(&TForm2::writeSvg); }
+
+void TForm2::SavePdf1Click() { savePicture(&TForm2::writePdf); }
+
+void TForm2::PictureSize1Click() {
+  PictureSizeDialog dialog(picture_size_, this);
+  if (dialog.exec() == QDialog::Accepted) setPictureSize(dialog.size());
+}
+
+void TForm2::Style1Click() {
+  StyleDialog dialog(style_, this);
+  if (dialog.exec() == QDialog::Accepted) setPictureStyle(dialog.style());
+}
+
+void TForm2::setPictureStyle(const PictureStyle& style) {
+  style_ = style;
+  QSettings().setValue(
+      QLatin1String(kStyleKey),
+      QStringLiteral("%1 %2 %3")
+          .arg(style.okabe_ito ? QStringLiteral("okabe-ito") : QStringLiteral("classic"))
+          .arg(style.line_width)
+          .arg(style.font_size));
+  // The shown picture takes the palette at once.
+  if (commands_.workspace().nspec > 0 && !commands_.running()) {
+    drawStored(PaintBox1->surface());
+    PaintBox1->update();
+  }
+}
+
+void TForm2::setPictureSize(const PictureSize& size) {
+  picture_size_ = size;
+  const PictureSize& p = picture_size_;
+  QSettings().setValue(QLatin1String(kPictureSizeKey),
+                       p.window
+                           ? QStringLiteral("window")
+                           : QStringLiteral("%1 %2 %3 %4")
+                                 .arg(p.width)
+                                 .arg(p.height)
+                                 .arg(p.millimetres ? QStringLiteral("mm") : QStringLiteral("px"))
+                                 .arg(p.dpi));
+}
 
 void TForm2::Copy1Click() {
   showPicture();

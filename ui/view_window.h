@@ -9,6 +9,7 @@
 #include "core/export_commands.h"
 #include "core/picture/axes.h"
 #include "core/picture/overlay.h"
+#include "core/picture/style.h"
 #include "core/spectrum/raman_intensity.h"
 
 class QAction;
@@ -59,6 +60,13 @@ class TForm2 : public QMainWindow {
   void Redraw1Click();
   void SavePng1Click();
   void SaveSvg1Click();
+  void SavePdf1Click();
+  // "Picture size…": the size the saves draw at (remembered).
+  void PictureSize1Click();
+  void setPictureSize(const PictureSize& size);
+  // "Style…": palette, line width and font size (remembered); the plot is redrawn.
+  void Style1Click();
+  void setPictureStyle(const PictureStyle& style);
   void Copy1Click();
   // "Scale factors…": the dialog, then the plot redrawn with the factors taken.
   void ScaleFactors1Click();
@@ -77,6 +85,7 @@ class TForm2 : public QMainWindow {
   // The picture as PNG, and the same drawing as SVG, into a file the save door opened.
   void writePng(AtomicFile& file) const;
   void writeSvg(AtomicFile& file) const;
+  void writePdf(AtomicFile& file) const;
 
   PlotView* PaintBox1;
   QMenuBar* MainMenu1;
@@ -98,6 +107,9 @@ class TForm2 : public QMainWindow {
   QMenu* Picture1;
   QAction* SavePng1;
   QAction* SaveSvg1;
+  QAction* SavePdf1;
+  QAction* PictureSize1;
+  QAction* Style1;
   QAction* Copy1;
   QMenu* ExportData1;
   QAction* ExportCsv1;
@@ -125,10 +137,14 @@ class TForm2 : public QMainWindow {
   void showPicture();
   // The command behind Save PNG and Save SVG: asks for a file name and writes it with write.
   void savePicture(void (TForm2::*write)(AtomicFile&) const);
+  // SVG or PDF of the stored plot at the picture size.
+  void writeVector(AtomicFile& file, bool pdf) const;
 
   CommandRunner& commands_;
   std::array<double, 2> scales_ = {1.0, 1.0};
   std::optional<RamanLaser> raman_intensity_;
+  PictureSize picture_size_;
+  PictureStyle style_;
 
  signals:
   // The factors changed in the dialog.

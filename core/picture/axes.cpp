@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/errors.h"
+#include "core/picture/legend_text.h"
 #include "core/read/table_origin.h"
 
 namespace vibspec {
@@ -233,9 +234,10 @@ std::string file_label(const std::string& path) {
 
 PlotLabels plot_labels(const std::string& file1, const std::string& file2, std::int32_t kind,
                        const Controls& controls, char separator) {
-  return PlotLabels{y_title(kind), file_label(file1), file_label(file2),
-                    formula_text(controls.Edit1, controls.Edit2, controls.SpinEdit2.text),
-                    separator};
+  return PlotLabels{
+      y_title(kind), file_label(file1), file_label(file2),
+      difference_text(controls.Edit1, controls.Edit2, controls.SpinEdit2.text, separator),
+      separator};
 }
 
 PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std::int32_t nspec,

@@ -347,7 +347,9 @@ void FormsTest::menus() {
   for (QAction* a : w.form2->Picture1->actions()) pictures << a->text();
   QCOMPARE(pictures,
            (QStringList{QStringLiteral("Save PNG\u2026"), QStringLiteral("Save SVG\u2026"),
-                        QStringLiteral("Copy"), QStringLiteral("Export data")}));
+                        QStringLiteral("Save PDF\u2026"), QStringLiteral("Picture size\u2026"),
+                        QStringLiteral("Style\u2026"), QStringLiteral("Copy"),
+                        QStringLiteral("Export data")}));
   QStringList exports;
   for (QAction* a : w.form2->ExportData1->actions()) exports << a->text();
   QCOMPARE(exports, (QStringList{QStringLiteral("Samples as CSV\u2026"),

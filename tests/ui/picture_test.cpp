@@ -47,6 +47,8 @@ class PictureTest : public QObject {
   void pngExportIsTheViewsImage();
   void pngExportFailureSaysWhy();
   void svgIsValidAndLooksLikeThePng();
+  void savesDrawAtThePictureSize();
+  void styleRecoloursTheViewAndItsSaves();
   void copyPutsTheViewsImageOnTheClipboard();
   void pictureSaveRefusesAnImportedOutput_data();
   void pictureSaveRefusesAnImportedOutput();
@@ -211,8 +213,7 @@ void PictureTest::legendNamesTheFilesAndTheFormula() {
   vibspec::draw_picture(surface, ws.spectra, ws.nspec, true, {true, false}, labelsOf(t.w));
   QVERIFY(surface.texts.contains(QStringLiteral("first.out")));
   QVERIFY(surface.texts.contains(QStringLiteral("second.out")));
-  QVERIFY(surface.texts.contains(
-      QStringLiteral("(1.0000 \u00d7 S1 + -1.0000 \u00d7 S2) \u00d7 80/100")));
+  QVERIFY(surface.texts.contains(QStringLiteral("0.8 \u00d7 (S1 \u2212 S2)")));
   QVERIFY(surface.texts.contains(QStringLiteral("Raman activity (broadened, scaled)")));
   // The legend's blue sample line is there.
   QVERIFY(vibspec::testing::countPixels(surface.image(), Qt::blue) > 0);
@@ -357,7 +358,69 @@ void PictureTest::svgIsValidAndLooksLikeThePng() {
       }
     }
   }
-  QVERIFY2(far < png.width() * png.height() / 100, qPrintable(QString::number(far)));
+  // The SVG's traces run through the samples' real positions, the PNG's through the nearest pixel
+  // centres: along steep flanks they part by up to half a pixel.
+  QVERIFY2(far < png.width() * png.height() / 50, qPrintable(QString::number(far)));
+}
+
+void PictureTest::savesDrawAtThePictureSize() {
+  TwoSpectra t;
+  t.w.form2->Axes1->setChecked(true);
+  t.w.form2->Redraw1->trigger();
+  // 80 x 50 mm at 150 dpi: 472.4 x 295.3 pixels.
+  t.w.form2->setPictureSize(vibspec::PictureSize{false, 80, 50, true, 150});
+  const std::string png = t.w.startup_dir.file("sized.png");
+  const std::string svg = t.w.startup_dir.file("sized.svg");
+  const std::string pdf = t.w.startup_dir.file("sized.pdf");
+  for (auto [path, action] :
+       {std::pair{png, t.w.form2->SavePng1}, std::pair{svg, t.w.form2->SaveSvg1},
+        std::pair{pdf, t.w.form2->SavePdf1}}) {
+    t.w.dialogs.save_answers.push_back(path);
+    action->trigger();
+  }
+  const QImage image(QString::fromStdString(png));
+  QCOMPARE(image.size(), QSize(472, 295));
+  QCOMPARE(image.dotsPerMeterX(), 5906);  // 150 dpi
+  QCOMPARE(image.text(QStringLiteral("spectrum 1")), QStringLiteral("first.out"));
+  QVERIFY(vibspec::testing::read_file(svg).find("spectrum 2: second.out") != std::string::npos);
+  QVERIFY(vibspec::testing::read_file(svg).find("width=\"80mm\" height=\"50mm\"") !=
+          std::string::npos);
+  const std::string pdf_text = vibspec::testing::read_file(pdf);
+  QCOMPARE(pdf_text.substr(0, 5), std::string("%PDF-"));
+  // 80 mm is 226.8 points.
+  QVERIFY(pdf_text.find("/MediaBox [0 0 227") != std::string::npos);
+  // The window's own size again: the PNG is the picture shown.
+  t.w.form2->setPictureSize(vibspec::PictureSize{});
+  t.w.dialogs.save_answers.push_back(png);
+  t.w.form2->SavePng1->trigger();
+  QCOMPARE(QImage(QString::fromStdString(png)).size(),
+           t.w.form2->PaintBox1->surface().image().size());
+}
+
+void PictureTest::styleRecoloursTheViewAndItsSaves() {
+  TwoSpectra t;
+  t.w.form2->Redraw1->trigger();
+  const QImage classic = t.w.form2->PaintBox1->surface().image();
+  t.w.form2->setPictureStyle(vibspec::PictureStyle{2, true, 11});
+  const QImage safe = t.w.form2->PaintBox1->surface().image();
+  auto count = [](const QImage& image, QRgb colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == colour ? 1 : 0;
+    }
+    return n;
+  };
+  QCOMPARE(count(safe, qRgb(0, 114, 178)), count(classic, qRgb(0, 0, 255)));
+  QCOMPARE(count(safe, qRgb(0, 0, 255)), 0);
+  const std::string svg = t.w.startup_dir.file("style.svg");
+  t.w.dialogs.save_answers.push_back(svg);
+  t.w.form2->SaveSvg1->trigger();
+  const std::string text = vibspec::testing::read_file(svg);
+  QVERIFY(text.find("stroke=\"#0072b2\"") != std::string::npos);
+  QVERIFY(text.find("stroke-width=\"2\"") != std::string::npos);
+  QVERIFY(text.find("stroke=\"#0000ff\"") == std::string::npos);
+  t.w.form2->setPictureStyle(vibspec::PictureStyle{});
+  QCOMPARE(t.w.form2->PaintBox1->surface().image(), classic);
 }
 
 void PictureTest::copyPutsTheViewsImageOnTheClipboard() {
@@ -369,15 +432,20 @@ void PictureTest::copyPutsTheViewsImageOnTheClipboard() {
 }
 
 void PictureTest::pictureSaveRefusesAnImportedOutput_data() {
-  QTest::addColumn<bool>("svg");
+  QTest::addColumn<QString>("kind");
   QTest::addColumn<QString>("name");  // the name given in the dialog, in the start-up folder
-  QTest::newRow("png, the output's own name") << false << "first.out";
-  QTest::newRow("svg, the output's own name") << true << "first.out";
-  QTest::newRow("png, a link to the output in another folder") << false << "sub/link.out";
+  QTest::newRow("png, the output's own name") << "png"
+                                              << "first.out";
+  QTest::newRow("svg, the output's own name") << "svg"
+                                              << "first.out";
+  QTest::newRow("pdf, the output's own name") << "pdf"
+                                              << "first.out";
+  QTest::newRow("png, a link to the output in another folder") << "png"
+                                                               << "sub/link.out";
 }
 
 void PictureTest::pictureSaveRefusesAnImportedOutput() {
-  QFETCH(bool, svg);
+  QFETCH(QString, kind);
   QFETCH(QString, name);
   TwoSpectra t;
   const std::string output = t.w.startup_dir.file("first.out");
@@ -387,7 +455,10 @@ void PictureTest::pictureSaveRefusesAnImportedOutput() {
   const std::string chosen = t.w.startup_dir.file(name.toStdString());
   t.w.dialogs.messages.clear();
   t.w.dialogs.save_answers.push_back(chosen);
-  (svg ? t.w.form2->SaveSvg1 : t.w.form2->SavePng1)->trigger();
+  (kind == "svg"   ? t.w.form2->SaveSvg1
+   : kind == "pdf" ? t.w.form2->SavePdf1
+                   : t.w.form2->SavePng1)
+      ->trigger();
   QCOMPARE(t.w.dialogs.asking_saves, 1);  // the dialog asks before replacing a file
   QCOMPARE(t.w.dialogs.messages,
            std::vector<std::string>{"cannot write " + chosen + ": it is the imported output " +

@@ -106,7 +106,7 @@ TEST(TickText, AnyStepGivesAWholeText) {
 TEST(PictureLabels, FormulaAndTitlesAsTheUserSeesThem) {
   const Controls start;
   const PlotLabels l = plot_labels("/data/a.out", "b.out", kRaman, start, '.');
-  EXPECT_EQ(l.formula, "(1.0000 \u00d7 S1 + -1.0000 \u00d7 S2) \u00d7 80/100");
+  EXPECT_EQ(l.formula, "0.8 \u00d7 (S1 \u2212 S2)");
   EXPECT_EQ(l.name1, "a.out");
   EXPECT_EQ(l.name2, "b.out");
   EXPECT_EQ(l.y_title, "Raman activity (broadened, scaled)");

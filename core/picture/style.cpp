@@ -1,0 +1,99 @@
+#include "core/picture/style.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "core/errors.h"
+
+#include "core/read/num_text.h"
+#include "core/save/provenance.h"
+
+namespace vibspec {
+
+std::int64_t pixels_from_mm(double mm, int dpi) {
+  const double pixels = std::round(mm / 25.4 * dpi);
+  if (!(pixels >= 0)) return 0;
+  return pixels > 1e9 ? std::int64_t{1000000000} : static_cast<std::int64_t>(pixels);
+}
+
+TraceColours trace_colours(const PictureStyle& style) {
+  if (!style.okabe_ito) return {};
+  return {Rgb{0, 114, 178}, Rgb{0, 158, 115}, Rgb{213, 94, 0}, Rgb{230, 159, 0}};
+}
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+}  // namespace
+
+PictureStyle read_style_file(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw IoError("cannot open " + path);
+  PictureStyle style;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    const std::string where = path + ":" + std::to_string(number) + ": ";
+    const std::string text = trimmed(line.substr(0, line.find('#')));
+    if (text.empty()) continue;
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos) throw IoError(where + "'" + text + "' is not key = value");
+    const std::string key = trimmed(text.substr(0, equals));
+    const std::string value = trimmed(text.substr(equals + 1));
+    auto number_in = [&](double lo, double hi) {
+      double v = 0;
+      try {
+        v = text_to_number(value, '.');
+      } catch (const ConversionError&) {
+        throw IoError(where + key + " '" + value + "' is not a number");
+      }
+      if (!(v >= lo && v <= hi)) {
+        throw IoError(where + key + " is from " + number_to_text(lo, '.') + " to " +
+                      number_to_text(hi, '.') + ", not " + value);
+      }
+      return v;
+    };
+    if (key == "line-width") {
+      style.line_width = number_in(0.1, 20);
+    } else if (key == "font-size") {
+      style.font_size = number_in(4, 72);
+    } else if (key == "palette") {
+      if (value != "classic" && value != "okabe-ito") {
+        throw IoError(where + "palette is classic or okabe-ito, not '" + value + "'");
+      }
+      style.okabe_ito = value == "okabe-ito";
+    } else {
+      throw IoError(where + "unknown key '" + key + "' (line-width, palette, font-size)");
+    }
+  }
+  if (in.bad()) throw IoError("cannot read " + path);
+  return style;
+}
+
+void RecolourSurface::set_pen(Rgb colour) {
+  const TraceColours classic;
+  if (colour == classic.spectrum1)
+    colour = colours_.spectrum1;
+  else if (colour == classic.spectrum2)
+    colour = colours_.spectrum2;
+  else if (colour == classic.difference)
+    colour = colours_.difference;
+  else if (colour == classic.measured)
+    colour = colours_.measured;
+  target_.set_pen(colour);
+}
+
+std::vector<std::string> picture_about(const Workspace& ws, const Controls& controls,
+                                       const std::string& version) {
+  std::vector<std::string> lines = provenance(ws, controls, version);
+  lines.push_back("frequency scale factors: " + number_to_text(ws.frequency_scale[0], '.') + ", " +
+                  number_to_text(ws.frequency_scale[1], '.'));
+  if (ws.measured) lines.push_back("measured: " + base_name(ws.measured->path));
+  return lines;
+}
+
+}  // namespace vibspec
