@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/errors.h"
+#include "core/picture/peak_labels.h"
 #include "core/read/measured_spectrum.h"
 #include "core/read/num_text.h"
 #include "core/spectrum/frequency_scale.h"
@@ -81,16 +82,22 @@ const char* const kUsage =
     "      notes such as which of several frequency calculations the table holds.\n"
     "  vibspec-cli report --kind ir|raman FILE1 [FILE2] [-o OUT] [options] [--png PNG] [--svg "
     "SVG]\n"
-    "                    [--size WxH] [--axes] [--exp MEASURED] [--normalise none|max|area]\n"
+    "                    [--size WxH] [--axes] [--sticks] [--labels N] [--exp MEASURED]\n"
+    "                    [--normalise none|max|area]\n"
     "      Imports FILE1 (and FILE2) as the menu commands would, runs Update when --xmin/--xmax\n"
     "      are given, and saves the report to OUT (standard output when absent or '-'). With\n"
     "      --png it also writes the picture that the resizable view's Redraw would show (default\n"
     "      1047x585). All files are put in place together, only when all of them succeeded.\n"
     "  vibspec-cli plot --kind ir|raman FILE1 [FILE2] [options] --png PNG|--svg SVG [--size WxH]\n"
-    "                  [--axes] [--exp MEASURED] [--normalise none|max|area]\n"
+    "                  [--axes] [--sticks] [--labels N] [--exp MEASURED] [--normalise "
+    "none|max|area]\n"
     "      The same without the report: only the picture. --svg writes it as a vector picture,\n"
     "      --axes frames it with wavenumber and intensity axes and a legend, as the view's\n"
-    "      \"Axes\" item does.\n"
+    "      \"Axes\" item does. --sticks draws each mode as a line at its (scaled) frequency\n"
+    "      under the curves, the tallest stick of a spectrum reaching its curve's highest point\n"
+    "      in the range; --labels N writes the wavenumber (and the mode's symmetry, where the\n"
+    "      output prints one) over the N strongest maxima of each computed spectrum (0 to 100),\n"
+    "      strongest first, moved up or left out where they would overlap.\n"
     "  vibspec-cli export --kind ir|raman FILE1 [FILE2] [options] [--csv OUT] [--jcamp OUT]\n"
     "                    [--jcamp2 OUT2]\n"
     "      Imports as report does and writes the samples of the shown range: --csv the\n"
@@ -259,6 +266,10 @@ Options parse_options(const std::vector<std::string>& args) {
       o.jcamp2 = value();
     } else if (synthesis && a == "--axes") {
       o.axes = true;
+    } else if (synthesis && a == "--sticks") {
+      o.sticks = true;
+    } else if (synthesis && a == "--labels") {
+      o.peak_labels = parse_int(a, value(), 0, kMostPeakLabels);
     } else if (synthesis && (a == "--normalise" || a == "--normalize")) {
       const std::string& n = value();
       const auto chosen = normalisation_from_name(n);

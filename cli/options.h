@@ -27,6 +27,8 @@ struct Options {
   std::optional<std::string> jcamp;   // export: spectrum 1 as JCAMP-DX
   std::optional<std::string> jcamp2;  // export: spectrum 2 as JCAMP-DX
   bool axes = false;
+  bool sticks = false;  // --sticks: the modes as sticks under the curves
+  int peak_labels = 0;  // --labels N: wavenumber labels over the N strongest maxima
   int png_width = 1047;
   int png_height = 585;
   bool quiet = false;

@@ -75,6 +75,10 @@ class TForm2 : public QMainWindow {
   QAction* Axes1;
   QAction* HighToLow1;
   QAction* LeaveOutImaginary1;
+  QAction* Sticks1;
+  QMenu* PeakLabels1;
+  QAction* ShowPeakLabels1;
+  QActionGroup* PeakLabelCount1;
   QAction* ScaleFactors1;
   QAction* RamanIntensities1;
   QMenu* Experiment1;
@@ -94,6 +98,9 @@ class TForm2 : public QMainWindow {
   // The measured trace and the normalisation of the stored spectra, as the pictures add them.
   std::optional<Overlay> overlay() const;
   void buildExperimentMenu();
+  // "Sticks" and the "Peak labels" submenu of the Plot menu.
+  void buildMarksMenu();
+  void marksChanged();
   void normalisationChanged();
   // The stored samples as the view's Redraw draws them, axes as set.
   void drawStored(PlotSurface& surface) const;
