@@ -45,7 +45,8 @@ std::optional<ModeHit> mode_near(const Spectra& s, std::int32_t nspec, const Plo
   std::int64_t best_distance = kNearPixels + 1;
   for (std::size_t t = 0; t < shown; ++t) {
     for (const ModeStick& m : *sticks[t]) {
-      if (!(m.frequency >= lo && m.frequency <= hi)) continue;
+      // A mode without intensity (IR- or Raman-inactive) has no stick to point at.
+      if (!(m.frequency >= lo && m.frequency <= hi) || m.intensity == 0) continue;
       const std::int64_t d = std::llabs(shown_column(s, area, m.frequency) - px);
       // Of modes in one column the strongest is the one seen.
       if (d < best_distance || (d == best_distance && best && m.intensity > best->mode.intensity)) {

@@ -82,16 +82,36 @@ std::vector<std::optional<Box>> place_labels(const std::vector<LabelRequest>& re
     // The peak's row may lie anywhere (a peak beyond the y range): the label starts inside.
     std::int64_t top = std::int64_t{r.row} - gap - r.h;
     top = std::min<std::int64_t>(top, frame_bottom - r.h);
+    auto clear = [&](const Box& box) {
+      return std::none_of(taken.begin(), taken.end(),
+                          [&](const Box& other) { return boxes_overlap(box, other); });
+    };
+    auto take = [&](const Box& box) {
+      placed[k] = box;
+      taken.push_back(box);
+    };
     Box box{static_cast<int>(left), 0, r.w, r.h};
     for (; top >= frame.y; top -= step) {
       box.y = static_cast<int>(top);
-      const bool clear = std::none_of(taken.begin(), taken.end(),
-                                      [&](const Box& other) { return boxes_overlap(box, other); });
-      if (clear) {
-        placed[k] = box;
-        taken.push_back(box);
-        break;
+      if (clear(box)) break;
+    }
+    if (top >= frame.y) {
+      take(box);
+      continue;
+    }
+    // No room above (a peak near the frame's top): beside the peak, right then left, its top
+    // level with the peak's top, moving down.
+    const std::int64_t side_top =
+        std::clamp<std::int64_t>(std::int64_t{r.row} - r.h / 2, frame.y, frame_bottom - r.h);
+    for (const std::int64_t side_left :
+         {std::int64_t{r.column} + gap + 1, std::int64_t{r.column} - gap - r.w}) {
+      if (side_left < frame.x || side_left + r.w > frame_right) continue;
+      box.x = static_cast<int>(side_left);
+      for (std::int64_t y = side_top; y + r.h <= frame_bottom && !placed[k]; y += step) {
+        box.y = static_cast<int>(y);
+        if (clear(box)) take(box);
       }
+      if (placed[k]) break;
     }
   }
   return placed;

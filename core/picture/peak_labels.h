@@ -5,10 +5,12 @@
 // Placement, greedy: the labels are taken strongest first (the highest peak as drawn, whichever
 // spectrum it belongs to). Each starts centred over its peak, its bottom a gap above the peak's
 // top pixel, shifted sideways just enough to stay inside the frame. While it overlaps a label
-// already placed or an obstacle (the legend), it moves up by a step; a label that would leave
-// the frame at the top, or is wider than the frame, is dropped. So no two labels overlap, none
-// covers the legend, none leaves the frame, and a stronger peak never loses its label to a
-// weaker one.
+// already placed or an obstacle (the legend), it moves up by a step. Where it would leave the
+// frame at the top (a peak near the top of the range), it goes beside the peak instead, right of
+// it and else left of it, level with the peak's top, and moves down by steps while it overlaps;
+// a label that finds no place, or is wider than the frame, is dropped. So no two labels
+// overlap, none covers the legend, none leaves the frame, and a stronger peak never loses its
+// label to a weaker one.
 
 #include <array>
 #include <cstddef>

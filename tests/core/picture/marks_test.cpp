@@ -197,10 +197,12 @@ TEST(PeakLabels, PlacementMovesUpOrDrops) {
        {{50, 80, 20, 10}},
        {Box{30, 50, 40, 25}},
        {Box{40, 38, 20, 10}}},
-      {"no room above: dropped",
+      {"no room above: beside the peak, moving down",
        {{50, 11, 20, 10}, {52, 11, 20, 10}},
        {},
-       {std::nullopt, std::nullopt}},
+       {Box{53, 6, 20, 10}, Box{55, 16, 20, 10}}},
+      {"no room right of it: left", {{195, 11, 20, 10}}, {}, {Box{173, 6, 20, 10}}},
+      {"no room anywhere: dropped", {{50, 80, 20, 10}}, {frame}, {std::nullopt}},
       {"at the frame's right edge: shifted in", {{199, 50, 20, 10}}, {}, {Box{180, 38, 20, 10}}},
       {"wider than the frame", {{100, 50, 300, 10}}, {}, {std::nullopt}},
       {"a peak below the frame starts at its bottom",
@@ -324,7 +326,7 @@ TEST(Readout, ValuesToTheDigitsAPixelNeeds) {
 
 TEST(Readout, NamesTheModeNearTheStickOrTheMaximum) {
   Spectra s = triangle();
-  s.sticks1 = {{1, 50, 4}, {2, 20, 0.5}};
+  s.sticks1 = {{1, 50, 4}, {2, 20, 0.5}, {3, 49, 0}};  // mode 3 is inactive: no stick
   s.sticks2 = {{7, 51, 2}};
   const PlotArea area{10, 0, 100, 100, false};
   struct Case {
@@ -332,7 +334,7 @@ TEST(Readout, NamesTheModeNearTheStickOrTheMaximum) {
     int spectrum;  // -1: none
     int row;
   };
-  for (const Case& c : {Case{60, 0, 1}, Case{63, 1, 7}, Case{64, 1, 7}, Case{66, -1, 0},
+  for (const Case& c : {Case{59, 0, 1}, Case{60, 0, 1}, Case{63, 1, 7}, Case{64, 1, 7}, Case{66, -1, 0},
                         Case{30, 0, 2}, Case{35, -1, 0}}) {
     SCOPED_TRACE(c.px);
     const auto hit = mode_near(s, 2, area, c.px);
