@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -60,8 +61,12 @@ std::optional<ModeHit> mode_near(const Spectra& s, std::int32_t nspec, const Plo
   for (std::size_t t = 0; t < shown; ++t) {
     const std::vector<double>& y = *curves[t];
     const std::size_t n = std::min(s.x_calc.size(), y.size());
-    const auto a = sample_at(s, area, px - kNearPixels);
-    const auto b = sample_at(s, area, px + kNearPixels);
+    // In 64 bits: a pointer at the ends of int has no neighbour columns beyond them.
+    auto column = [](std::int64_t c) {
+      return static_cast<int>(std::clamp<std::int64_t>(c, INT_MIN, INT_MAX));
+    };
+    const auto a = sample_at(s, area, column(std::int64_t{px} - kNearPixels));
+    const auto b = sample_at(s, area, column(std::int64_t{px} + kNearPixels));
     if (!a || !b || n < 3) continue;
     const std::size_t from = std::max<std::size_t>(std::min(*a, *b), 1);
     const std::size_t to = std::min(std::max(*a, *b), n - 2);
@@ -93,7 +98,7 @@ std::string mode_text(const ModeHit& hit, const TextGrid& table,
   text += ": ";
   text += value_to_step(hit.mode.frequency, 0.1, separator);
   text += " cm-1";
-  if (scale != 1.0 && hit.mode.row < table.row_count()) {
+  if (scale != 1.0 && hit.mode.row >= 0 && hit.mode.row < table.row_count()) {
     text += " (";
     text += table.cell(1, hit.mode.row);
     text += " \xC3\x97 ";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -68,50 +69,52 @@ bool boxes_overlap(const Box& a, const Box& b) {
 
 std::vector<std::optional<Box>> place_labels(const std::vector<LabelRequest>& requests,
                                              const Box& frame, const std::vector<Box>& obstacles,
-                                             int gap, int step) {
+                                             int gap) {
   std::vector<std::optional<Box>> placed(requests.size());
   std::vector<Box> taken = obstacles;
-  step = std::max(step, 1);
   const std::int64_t frame_right = std::int64_t{frame.x} + frame.w;
   const std::int64_t frame_bottom = std::int64_t{frame.y} + frame.h;
+  // Each move clears at least one box for good (it ends wholly beyond it), so a label moves at
+  // most once per box taken: no loop over pixels, whatever the frame's size.
+  auto settle = [&](Box box, bool upwards) -> std::optional<Box> {
+    for (;;) {
+      if (box.y < frame.y || std::int64_t{box.y} + box.h > frame_bottom) return std::nullopt;
+      std::int64_t next = upwards ? INT64_MAX : INT64_MIN;
+      bool blocked = false;
+      for (const Box& other : taken) {
+        if (!boxes_overlap(box, other)) continue;
+        blocked = true;
+        next = upwards ? std::min(next, std::int64_t{other.y} - box.h)
+                       : std::max(next, std::int64_t{other.y} + other.h);
+      }
+      if (!blocked) return box;
+      if (next < frame.y || next + box.h > frame_bottom) return std::nullopt;
+      box.y = static_cast<int>(next);
+    }
+  };
   for (std::size_t k = 0; k < requests.size(); ++k) {
     const LabelRequest& r = requests[k];
     if (r.w <= 0 || r.h <= 0 || r.w > frame.w || r.h > frame.h) continue;
-    std::int64_t left = std::int64_t{r.column} - r.w / 2;
-    left = std::clamp<std::int64_t>(left, frame.x, frame_right - r.w);
+    const std::int64_t left =
+        std::clamp<std::int64_t>(std::int64_t{r.column} - r.w / 2, frame.x, frame_right - r.w);
     // The peak's row may lie anywhere (a peak beyond the y range): the label starts inside.
-    std::int64_t top = std::int64_t{r.row} - gap - r.h;
-    top = std::min<std::int64_t>(top, frame_bottom - r.h);
-    auto clear = [&](const Box& box) {
-      return std::none_of(taken.begin(), taken.end(),
-                          [&](const Box& other) { return boxes_overlap(box, other); });
-    };
-    auto take = [&](const Box& box) {
-      placed[k] = box;
-      taken.push_back(box);
-    };
-    Box box{static_cast<int>(left), 0, r.w, r.h};
-    for (; top >= frame.y; top -= step) {
-      box.y = static_cast<int>(top);
-      if (clear(box)) break;
-    }
-    if (top >= frame.y) {
-      take(box);
-      continue;
-    }
-    // No room above (a peak near the frame's top): beside the peak, right then left, its top
-    // level with the peak's top, moving down.
+    const std::int64_t top = std::clamp<std::int64_t>(
+        std::int64_t{r.row} - gap - r.h, std::int64_t{frame.y} - 1, frame_bottom - r.h);
+    std::optional<Box> box =
+        settle(Box{static_cast<int>(left), static_cast<int>(top), r.w, r.h}, true);
+    // No room above (a peak near the frame's top): beside the peak, right then left, level with
+    // the peak's top, moving down.
     const std::int64_t side_top =
         std::clamp<std::int64_t>(std::int64_t{r.row} - r.h / 2, frame.y, frame_bottom - r.h);
     for (const std::int64_t side_left :
          {std::int64_t{r.column} + gap + 1, std::int64_t{r.column} - gap - r.w}) {
+      if (box) break;
       if (side_left < frame.x || side_left + r.w > frame_right) continue;
-      box.x = static_cast<int>(side_left);
-      for (std::int64_t y = side_top; y + r.h <= frame_bottom && !placed[k]; y += step) {
-        box.y = static_cast<int>(y);
-        if (clear(box)) take(box);
-      }
-      if (placed[k]) break;
+      box = settle(Box{static_cast<int>(side_left), static_cast<int>(side_top), r.w, r.h}, false);
+    }
+    if (box) {
+      placed[k] = box;
+      taken.push_back(*box);
     }
   }
   return placed;
@@ -166,8 +169,7 @@ std::vector<PeakLabel> plan_peak_labels(const PlotSurface& surface, const Spectr
       [](const Candidate& a, const Candidate& b) { return a.request.row < b.request.row; });
   std::vector<LabelRequest> requests;
   for (const Candidate& c : candidates) requests.push_back(c.request);
-  const auto placed =
-      place_labels(requests, area, obstacles, std::max(2, th / 4), std::max(1, th / 2));
+  const auto placed = place_labels(requests, area, obstacles, std::max(2, th / 4));
   for (std::size_t k = 0; k < placed.size(); ++k) {
     if (placed[k])
       labels.push_back({*placed[k], std::move(candidates[k].text), candidates[k].colour});

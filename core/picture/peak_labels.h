@@ -5,9 +5,10 @@
 // Placement, greedy: the labels are taken strongest first (the highest peak as drawn, whichever
 // spectrum it belongs to). Each starts centred over its peak, its bottom a gap above the peak's
 // top pixel, shifted sideways just enough to stay inside the frame. While it overlaps a label
-// already placed or an obstacle (the legend), it moves up by a step. Where it would leave the
-// frame at the top (a peak near the top of the range), it goes beside the peak instead, right of
-// it and else left of it, level with the peak's top, and moves down by steps while it overlaps;
+// already placed or an obstacle (the legend), it moves up to just above the boxes it overlaps.
+// Where it would leave the frame at the top (a peak near the top of the range), it goes beside
+// the peak instead, right of it and else left of it, level with the peak's top, and moves down
+// to just below the boxes it overlaps;
 // a label that finds no place, or is wider than the frame, is dropped. So no two labels
 // overlap, none covers the legend, none leaves the frame, and a stronger peak never loses its
 // label to a weaker one.
@@ -68,10 +69,10 @@ struct LabelRequest {
 };
 
 // The boxes of the placed labels, one per request, nullopt for a dropped one (see above). gap:
-// pixels between a peak and its label; step: pixels a label moves up at a time (at least 1).
+// pixels between a peak and its label. Takes at most one move per box already taken per label.
 std::vector<std::optional<Box>> place_labels(const std::vector<LabelRequest>& requests,
                                              const Box& frame, const std::vector<Box>& obstacles,
-                                             int gap, int step);
+                                             int gap);
 
 // A placed label as drawn.
 struct PeakLabel {

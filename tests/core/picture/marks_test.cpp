@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <random>
 #include <string>
@@ -189,14 +190,14 @@ TEST(PeakLabels, PlacementMovesUpOrDrops) {
        {{50, 80, 20, 10}, {150, 80, 20, 10}},
        {},
        {Box{40, 68, 20, 10}, Box{140, 68, 20, 10}}},
-      {"same peak: the second one step up",
+      {"same peak: the second just above the first",
        {{50, 80, 20, 10}, {55, 80, 20, 10}},
        {},
        {Box{40, 68, 20, 10}, Box{45, 58, 20, 10}}},
-      {"over the legend: above it",
+      {"over the legend: just above it",
        {{50, 80, 20, 10}},
        {Box{30, 50, 40, 25}},
-       {Box{40, 38, 20, 10}}},
+       {Box{40, 40, 20, 10}}},
       {"no room above: beside the peak, moving down",
        {{50, 11, 20, 10}, {52, 11, 20, 10}},
        {},
@@ -212,7 +213,7 @@ TEST(PeakLabels, PlacementMovesUpOrDrops) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto placed = place_labels(c.requests, frame, c.obstacles, 2, 10);
+    const auto placed = place_labels(c.requests, frame, c.obstacles, 2);
     ASSERT_EQ(placed.size(), c.placed.size());
     for (std::size_t k = 0; k < placed.size(); ++k) {
       ASSERT_EQ(placed[k].has_value(), c.placed[k].has_value()) << k;
@@ -324,6 +325,15 @@ TEST(Readout, ValuesToTheDigitsAPixelNeeds) {
             "45 cm-1   S1 = 1.50   S2 = 1.50   difference = 0.00");
 }
 
+// Found by the fuzz target: the columns beside a pointer at INT_MIN overflowed.
+TEST(Readout, APointerAtTheEndsOfIntNamesNoMode) {
+  Spectra s = triangle();
+  s.sticks1 = {{1, 50, 4}};
+  for (int px : {INT_MIN, INT_MAX}) {
+    EXPECT_FALSE(mode_near(s, 1, PlotArea{0, 0, 100, 100, false}, px));
+  }
+}
+
 TEST(Readout, NamesTheModeNearTheStickOrTheMaximum) {
   Spectra s = triangle();
   s.sticks1 = {{1, 50, 4}, {2, 20, 0.5}, {3, 49, 0}};  // mode 3 is inactive: no stick
@@ -334,8 +344,8 @@ TEST(Readout, NamesTheModeNearTheStickOrTheMaximum) {
     int spectrum;  // -1: none
     int row;
   };
-  for (const Case& c : {Case{59, 0, 1}, Case{60, 0, 1}, Case{63, 1, 7}, Case{64, 1, 7}, Case{66, -1, 0},
-                        Case{30, 0, 2}, Case{35, -1, 0}}) {
+  for (const Case& c : {Case{59, 0, 1}, Case{60, 0, 1}, Case{63, 1, 7}, Case{64, 1, 7},
+                        Case{66, -1, 0}, Case{30, 0, 2}, Case{35, -1, 0}}) {
     SCOPED_TRACE(c.px);
     const auto hit = mode_near(s, 2, area, c.px);
     ASSERT_EQ(hit.has_value(), c.spectrum >= 0);
