@@ -72,8 +72,10 @@ std::vector<std::optional<Box>> place_labels(const std::vector<LabelRequest>& re
                                              int gap) {
   std::vector<std::optional<Box>> placed(requests.size());
   std::vector<Box> taken = obstacles;
-  const std::int64_t frame_right = std::int64_t{frame.x} + frame.w;
-  const std::int64_t frame_bottom = std::int64_t{frame.y} + frame.h;
+  // A frame reaching past the largest int ends there: every box stays a box of ints.
+  const std::int64_t frame_right = std::min<std::int64_t>(std::int64_t{frame.x} + frame.w, INT_MAX);
+  const std::int64_t frame_bottom =
+      std::min<std::int64_t>(std::int64_t{frame.y} + frame.h, INT_MAX);
   // Each move clears at least one box for good (it ends wholly beyond it), so a label moves at
   // most once per box taken: no loop over pixels, whatever the frame's size.
   auto settle = [&](Box box, bool upwards) -> std::optional<Box> {
@@ -94,7 +96,9 @@ std::vector<std::optional<Box>> place_labels(const std::vector<LabelRequest>& re
   };
   for (std::size_t k = 0; k < requests.size(); ++k) {
     const LabelRequest& r = requests[k];
-    if (r.w <= 0 || r.h <= 0 || r.w > frame.w || r.h > frame.h) continue;
+    if (r.w <= 0 || r.h <= 0 || r.w > frame_right - frame.x || r.h > frame_bottom - frame.y) {
+      continue;
+    }
     const std::int64_t left =
         std::clamp<std::int64_t>(std::int64_t{r.column} - r.w / 2, frame.x, frame_right - r.w);
     // The peak's row may lie anywhere (a peak beyond the y range): the label starts inside.

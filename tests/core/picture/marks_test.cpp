@@ -224,6 +224,16 @@ TEST(PeakLabels, PlacementMovesUpOrDrops) {
   }
 }
 
+// Found by the fuzz target: a frame whose right end lies past INT_MAX put a label's left edge
+// past it, wrapped round to a negative column.
+TEST(PeakLabels, AFrameReachingPastTheLargestIntEndsThere) {
+  const Box frame{INT_MAX - 100, 0, 1000, 100};
+  const auto placed = place_labels({{INT_MAX - 5, 50, 20, 10}}, frame, {}, 2);
+  ASSERT_TRUE(placed[0]);
+  EXPECT_EQ(placed[0]->x, INT_MAX - 20);
+  EXPECT_EQ(placed[0]->y, 38);
+}
+
 // A surface that measures text as 6 pixels a character and 12 high.
 class MeasuringSurface : public testing::RecordingSurface {
  public:
