@@ -99,10 +99,12 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
   const double text_scale = dpi_scale * style.font_size / PictureStyle{}.font_size;
   if (o.png || o.svg || o.pdf) {
     view = make_picture(o.png_width, o.png_height, text_scale);
-    if (o.axes || o.svg || o.pdf) view->use_text();
+    if (o.axes || o.svg || o.pdf || o.peak_labels > 0) view->use_text();
     ctx.view_surface = &view->surface();
   }
   ctx.view_style = PlotStyle{o.axes, false};
+  ctx.view_style.sticks = o.sticks;
+  ctx.view_style.peak_labels = o.peak_labels;
   ctx.view_normalisation = o.normalisation;
   ctx.leave_out_imaginary = o.no_imaginary;
   ctx.frequency_scale = o.frequency_scale;
@@ -132,6 +134,7 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
     PlotLabels labels = picture_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, o.controls,
                                        ws.separator, o.raman_intensity);
     add_frequency_scales(labels, ws.frequency_scale);
+    labels.symmetry = {ws.origin[1].symmetry, ws.origin[2].symmetry};
     if (!style.okabe_ito) {
       draw_picture(surface, ws.spectra, ws.nspec, true, ctx.view_style, labels, overlay);
       return;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/errors.h"
+#include "core/picture/peak_labels.h"
 #include "core/picture/style.h"
 #include "core/read/measured_spectrum.h"
 #include "core/read/num_text.h"
@@ -112,14 +113,14 @@ const char* const kUsage =
     "  vibspec-cli report --kind ir|raman FILE1 [FILE2] [-o OUT] [options] [--png PNG] [--svg "
     "SVG]\n"
     "                    [--pdf PDF] [--size WxH|WxHmm] [--dpi DPI] [--style FILE] [--axes]\n"
-    "                    [--exp MEASURED] [--normalise none|max|area]\n"
+    "                    [--sticks] [--labels N] [--exp MEASURED] [--normalise none|max|area]\n"
     "      Imports FILE1 (and FILE2) as the menu commands would, runs Update when --xmin/--xmax\n"
     "      are given, and saves the report to OUT (standard output when absent or '-'). With\n"
     "      --png it also writes the picture that the resizable view's Redraw would show (default\n"
     "      1047x585). All files are put in place together, only when all of them succeeded.\n"
     "  vibspec-cli plot --kind ir|raman FILE1 [FILE2] [options] --png PNG|--svg SVG|--pdf PDF\n"
-    "                  [--size WxH|WxHmm] [--dpi DPI] [--style FILE] [--axes]\n"
-    "                  [--exp MEASURED] [--normalise none|max|area]\n"
+    "                  [--size WxH|WxHmm] [--dpi DPI] [--style FILE] [--axes] [--sticks]\n"
+    "                  [--labels N] [--exp MEASURED] [--normalise none|max|area]\n"
     "      The same without the report: only the picture. --svg and --pdf write it as a vector\n"
     "      picture: curves in real coordinates, clipped to the frame, text as text, and how it\n"
     "      was made (program, files, shape, widths, points, range, scale factors) in its\n"
@@ -131,7 +132,17 @@ const char* const kUsage =
     "      Okabe and Ito for the traces), line-width = W (of the SVG's and PDF's traces, in\n"
     "      pixels at 96 dpi, 0.1..20, default 1), font-size = S (4..72, default 11).\n"
     "      --axes frames it with wavenumber and intensity axes and a legend, as the view's\n"
-    "      \"Axes\" item does.\n"
+    "      \"Axes\" item does. --sticks draws each mode as a line at its (scaled) frequency\n"
+    "      under the curves, the tallest stick of a spectrum reaching its curve's highest point\n"
+    "      in the range; --labels N writes the wavenumber (and the mode's symmetry, where the\n"
+    "      output prints one) over the N strongest maxima of each computed spectrum (0 to 100),\n"
+    "      strongest first, moved up or left out where they would overlap.\n"
+    "      --exp draws the measured spectrum MEASURED (JCAMP-DX or two columns of text, as\n"
+    "      'spectrum' reads it) as a fourth trace in dark orange, transmittance as absorbance,\n"
+    "      a peak table as sticks; the report's text stays the same. --normalise (or\n"
+    "      --normalize) brings each drawn trace to a highest point of 1 (max) or an area of 1\n"
+    "      (area) within the plot range; a trace with nothing above zero there stays as it is.\n"
+    "      Both are the resizable view's \"Experiment\" menu.\n"
     "  vibspec-cli export --kind ir|raman FILE1 [FILE2] [options] [--csv OUT] [--jcamp OUT]\n"
     "                    [--jcamp2 OUT2] [--exp MEASURED]\n"
     "      Imports as report does and writes the samples of the shown range: --csv the\n"
@@ -141,12 +152,6 @@ const char* const kUsage =
     "      outside it and for a peak table; --jcamp spectrum 1 and --jcamp2 spectrum 2 as\n"
     "      JCAMP-DX 5.01 files (AFFN, with $$ lines that say how the spectrum was made).\n"
     "      Numbers read back exactly. The view's Picture > Export data writes the same.\n"
-    "      --exp draws the measured spectrum MEASURED (JCAMP-DX or two columns of text, as\n"
-    "      'spectrum' reads it) as a fourth trace in dark orange, transmittance as absorbance,\n"
-    "      a peak table as sticks; the report's text stays the same. --normalise (or\n"
-    "      --normalize) brings each drawn trace to a highest point of 1 (max) or an area of 1\n"
-    "      (area) within the plot range; a trace with nothing above zero there stays as it is.\n"
-    "      Both are the resizable view's \"Experiment\" menu.\n"
     "  vibspec-cli spectrum FILE [--absorbance]\n"
     "      Reads FILE as a measured spectrum (JCAMP-DX, or two columns of text) and prints what\n"
     "      was read: the line \"wavenumber_cm-1<TAB>UNIT\" (the file's y unit), then one line a\n"
@@ -305,6 +310,10 @@ Options parse_options(const std::vector<std::string>& args) {
       o.jcamp2 = value();
     } else if (synthesis && a == "--axes") {
       o.axes = true;
+    } else if (synthesis && a == "--sticks") {
+      o.sticks = true;
+    } else if (synthesis && a == "--labels") {
+      o.peak_labels = parse_int(a, value(), 0, kMostPeakLabels);
     } else if (synthesis && (a == "--normalise" || a == "--normalize")) {
       const std::string& n = value();
       const auto chosen = normalisation_from_name(n);

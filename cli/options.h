@@ -30,6 +30,8 @@ struct Options {
   bool axes = false;
   // The picture's size in pixels (from millimetres at dpi with --size WxHmm) and its
   // resolution; text and lines grow with dpi / 96 when --dpi is given.
+  bool sticks = false;  // --sticks: the modes as sticks under the curves
+  int peak_labels = 0;  // --labels N: wavenumber labels over the N strongest maxima
   int png_width = 1047;
   int png_height = 585;
   int dpi = 96;

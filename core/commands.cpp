@@ -38,7 +38,10 @@ PlotLabels picture_labels(const CommandContext& ctx, const std::string& file1,
 }
 
 PlotLabels picture_labels(const CommandContext& ctx, const std::array<double, 2>& scales) {
-  return picture_labels(ctx, ctx.ws.FileDum[1], ctx.ws.FileDum[2], ctx.ws.vib_type, scales);
+  PlotLabels labels =
+      picture_labels(ctx, ctx.ws.FileDum[1], ctx.ws.FileDum[2], ctx.ws.vib_type, scales);
+  labels.symmetry = {ctx.ws.origin[1].symmetry, ctx.ws.origin[2].symmetry};
+  return labels;
 }
 
 // What the view adds to the computed traces of spectra: the measured one, the normalisation.
@@ -190,9 +193,11 @@ void import_command(CommandContext& ctx, ImportKind kind) {
   std::array<std::string, 4> file_names = ws.FileDum;
   file_names[0] = path;
   file_names[static_cast<std::size_t>(slot)] = path;
-  draw_both(ctx, ws.spare, slot, false,
-            picture_labels(ctx, file_names[1], file_names[2], slot == 1 ? kind : ws.vib_type,
-                           ctx.frequency_scale));
+  PlotLabels labels = picture_labels(ctx, file_names[1], file_names[2],
+                                     slot == 1 ? kind : ws.vib_type, ctx.frequency_scale);
+  labels.symmetry = {slot == 1 ? table.origin.symmetry : ws.origin[1].symmetry,
+                     slot == 2 ? table.origin.symmetry : ws.origin[2].symmetry};
+  draw_both(ctx, ws.spare, slot, false, labels);
 
   // The commit only swaps, moves and assigns numbers: nothing here can throw, so a failure above
   // leaves the workspace wholly as it was.

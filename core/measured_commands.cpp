@@ -14,8 +14,9 @@ namespace {
 void draw_view(CommandContext& ctx, const MeasuredTrace* measured) {
   Workspace& ws = ctx.ws;
   if (ctx.view_surface == nullptr) return;
-  const PlotLabels labels =
+  PlotLabels labels =
       plot_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, ctx.controls, ws.separator);
+  labels.symmetry = {ws.origin[1].symmetry, ws.origin[2].symmetry};
   const PlotMap map =
       draw_picture(*ctx.view_surface, ws.spectra, ws.nspec, true, ctx.view_style, labels,
                    plan_overlay(ws.spectra, ws.nspec, measured, ctx.view_normalisation));

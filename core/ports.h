@@ -53,6 +53,10 @@ class PlotSurface {
   // reaches outside it. mirrored: its pixel columns come out in reverse order.
   virtual void begin_area(int /*x*/, int /*y*/, int /*w*/, int /*h*/, bool /*mirrored*/) {}
   virtual void end_area() {}
+  // Lines drawn between marks(true) and marks(false) mark places on the plot (the sticks of
+  // the modes), not samples of a trace: a surface that draws the traces from the samples itself
+  // still draws these.
+  virtual void marks(bool /*on*/) {}
 };
 
 // What a command asks of the user: modal messages and the file dialogs.

@@ -34,12 +34,13 @@ _vibspec_cli() {
     # A number or a size typed by hand: nothing to offer.
     --gauss-sigma | --lorentz-fwhm | --gauss-percent | --points | --scaling | --factor1 | \
       --factor2 | --xmin | --xmax | --size | --dpi | --scale1 | --scale2 | --range | --fit-range | \
-      --raman-intensity) return 0 ;;
+      --raman-intensity | --labels) return 0 ;;
   esac
 
   local picture="--kind --shape --gauss-sigma --lorentz-fwhm --gauss-percent --points --scaling
-    --factor1 --factor2 --xmin --xmax --png --svg --pdf --size --dpi --style --axes --no-imaginary --program --quiet
-    -q --scale1 --scale2 --raman-intensity --exp --normalise --normalize"
+    --factor1 --factor2 --xmin --xmax --png --svg --pdf --size --dpi --style --axes --sticks
+    --labels --no-imaginary --program --quiet -q --scale1 --scale2 --raman-intensity --exp
+    --normalise --normalize"
   local options
   case ${COMP_WORDS[1]} in
     table) options="--kind --program --info --quiet -q" ;;

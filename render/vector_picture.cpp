@@ -132,8 +132,15 @@ void VectorSurface::finish() {
   if (!area_seen_) draw_traces({0, 0, double(width_), double(height_), false, width_});
 }
 
+void VectorSurface::marks(bool on) {
+  flush_path();
+  marks_ = on;
+}
+
 bool VectorSurface::drawn(Rgb pen) const {
-  // Inside the area only the zero line; before any area, on an unframed plot, no line.
+  // Inside the area only the zero line and the marks (sticks); before any area, on an unframed
+  // plot, no line but the marks.
+  if (marks_) return true;
   if (in_area_) return pen == kGrey;
   return area_seen_;
 }

@@ -75,6 +75,7 @@ class VectorSurface : public PlotSurface {
   int text_height() const override;
   void begin_area(int x, int y, int w, int h, bool mirrored) override;
   void end_area() override;
+  void marks(bool on) override;
 
  private:
   void flush_path();
@@ -93,6 +94,7 @@ class VectorSurface : public PlotSurface {
   int x_ = 0;
   int y_ = 0;
   bool in_area_ = false;
+  bool marks_ = false;  // between marks(true) and marks(false)
   bool area_seen_ = false;
   bool finished_ = false;
   int area_x_ = 0, area_y_ = 0, area_w_ = 0, area_h_ = 0;

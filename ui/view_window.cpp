@@ -20,6 +20,8 @@
 #include "core/errors.h"
 #include "core/fit_commands.h"
 #include "core/measured_commands.h"
+#include "core/picture/mode_readout.h"
+#include "core/picture/peak_labels.h"
 #include "core/picture/readout.h"
 #include "core/read/num_text.h"
 #include "core/save/atomic_file.h"
@@ -106,6 +108,12 @@ SaveSize save_size(const PictureSize& size, QSize shown, double pixel_ratio) {
   return s;
 }
 
+const char* const kSticksKey = "view/sticks";
+const char* const kPeakLabelsKey = "view/peak_labels";
+const char* const kPeakLabelCountKey = "view/peak_label_count";
+// The counts the "Peak labels" submenu offers.
+constexpr int kPeakLabelCounts[] = {3, 5, 10, 15, 20, 30, 50};
+
 }  // namespace
 
 TForm2::TForm2(CommandRunner& commands, QWidget* parent)
@@ -141,6 +149,7 @@ TForm2::TForm2(CommandRunner& commands, QWidget* parent)
   HighToLow1->setEnabled(Axes1->isChecked());
   connect(Axes1, &QAction::toggled, this, &TForm2::styleChanged);
   connect(HighToLow1, &QAction::toggled, this, &TForm2::styleChanged);
+  buildMarksMenu();
   Plot1->addSeparator();
   LeaveOutImaginary1 = Plot1->addAction(QStringLiteral("Leave out imaginary modes"));
   LeaveOutImaginary1->setObjectName(QStringLiteral("LeaveOutImaginary1"));
@@ -211,6 +220,56 @@ TForm2::TForm2(CommandRunner& commands, QWidget* parent)
           [this] { commands_.run([](CommandContext& ctx) { full_range_command(ctx); }); });
 
   setClientSize(QSize(kClientWidth, kClientHeight));
+}
+
+void TForm2::buildMarksMenu() {
+  const QSettings settings;
+  Sticks1 = Plot1->addAction(QStringLiteral("Sticks"));
+  Sticks1->setObjectName(QStringLiteral("Sticks1"));
+  Sticks1->setCheckable(true);
+  Sticks1->setToolTip(
+      QStringLiteral("Each mode as a line at its frequency under the curves; the tallest stick "
+                     "of a spectrum reaches its curve's highest point"));
+  Sticks1->setChecked(settings.value(QLatin1String(kSticksKey), false).toBool());
+  Sticks1->setMenuRole(QAction::NoRole);
+  PeakLabels1 = Plot1->addMenu(QStringLiteral("Peak labels"));
+  PeakLabels1->setObjectName(QStringLiteral("PeakLabels1"));
+  ShowPeakLabels1 = PeakLabels1->addAction(QStringLiteral("Show"));
+  ShowPeakLabels1->setObjectName(QStringLiteral("ShowPeakLabels1"));
+  ShowPeakLabels1->setCheckable(true);
+  ShowPeakLabels1->setChecked(settings.value(QLatin1String(kPeakLabelsKey), false).toBool());
+  ShowPeakLabels1->setMenuRole(QAction::NoRole);
+  PeakLabels1->addSeparator();
+  PeakLabelCount1 = new QActionGroup(this);
+  PeakLabelCount1->setObjectName(QStringLiteral("PeakLabelCount1"));
+  const int remembered =
+      settings.value(QLatin1String(kPeakLabelCountKey), kDefaultPeakLabels).toInt();
+  for (int count : kPeakLabelCounts) {
+    QAction* action =
+        PeakLabels1->addAction(QStringLiteral("%1 strongest per spectrum").arg(count));
+    action->setObjectName(QStringLiteral("PeakLabelCount%1").arg(count));
+    action->setCheckable(true);
+    action->setData(count);
+    action->setActionGroup(PeakLabelCount1);
+    action->setMenuRole(QAction::NoRole);
+    action->setChecked(count == remembered);
+  }
+  if (PeakLabelCount1->checkedAction() == nullptr) {
+    findChild<QAction*>(QStringLiteral("PeakLabelCount%1").arg(kDefaultPeakLabels))
+        ->setChecked(true);
+  }
+  connect(Sticks1, &QAction::toggled, this, &TForm2::marksChanged);
+  connect(ShowPeakLabels1, &QAction::toggled, this, &TForm2::marksChanged);
+  connect(PeakLabelCount1, &QActionGroup::triggered, this, &TForm2::marksChanged);
+}
+
+void TForm2::marksChanged() {
+  QSettings settings;
+  settings.setValue(QLatin1String(kSticksKey), Sticks1->isChecked());
+  settings.setValue(QLatin1String(kPeakLabelsKey), ShowPeakLabels1->isChecked());
+  settings.setValue(QLatin1String(kPeakLabelCountKey),
+                    PeakLabelCount1->checkedAction()->data().toInt());
+  if (commands_.workspace().nspec > 0 && isVisible()) Redraw1Click();
 }
 
 void TForm2::buildExperimentMenu() {
@@ -352,7 +411,11 @@ void TForm2::setClientSize(QSize size) {
 }
 
 PlotStyle TForm2::plotStyle() const {
-  return PlotStyle{Axes1->isChecked(), Axes1->isChecked() && HighToLow1->isChecked()};
+  PlotStyle style{Axes1->isChecked(), Axes1->isChecked() && HighToLow1->isChecked()};
+  style.sticks = Sticks1->isChecked();
+  style.peak_labels =
+      ShowPeakLabels1->isChecked() ? PeakLabelCount1->checkedAction()->data().toInt() : 0;
+  return style;
 }
 
 bool TForm2::leaveOutImaginary() const { return LeaveOutImaginary1->isChecked(); }
@@ -426,12 +489,21 @@ void TForm2::showReadout(QPoint pixel) {
     StatusBar1->clearMessage();
     return;
   }
-  std::string text = readout_text(ws.spectra, ws.nspec, *sample, ws.separator);
+  const PlotArea area =
+      plot_area(PaintBox1->surface(), ws.spectra, plotStyle(), ws.separator, overlay());
+  std::string text = readout_text_to_pixel(ws.spectra, ws.nspec, *sample, area, ws.separator);
   // The measured value at the same wavenumber, as read (absorbance for a transmittance).
   if (ws.measured && *sample < ws.spectra.x_calc.size()) {
     if (const auto v = measured_at(*ws.measured, ws.spectra.x_calc[*sample])) {
       text += "   measured = " + number_to_text(*v, ws.separator);
     }
+  }
+  // Near a stick or a band's maximum: which mode it is.
+  if (const auto hit = mode_near(ws.spectra, ws.nspec, area, pixel.x())) {
+    const std::size_t slot = static_cast<std::size_t>(hit->spectrum) + 1;
+    text += "   |   " + mode_text(*hit, slot == 1 ? ws.StringGrid1 : ws.StringGrid2,
+                                  ws.origin[slot].symmetry, ws.frequency_scale[slot - 1],
+                                  ws.vib_type, raman_intensity_.has_value(), ws.separator);
   }
   StatusBar1->showMessage(QString::fromStdString(text));
 }
@@ -457,6 +529,7 @@ void TForm2::drawStored(PlotSurface& surface) const {
     PlotLabels labels = picture_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, controls,
                                        ws.separator, raman_intensity_);
     add_frequency_scales(labels, ws.frequency_scale);
+    labels.symmetry = {ws.origin[1].symmetry, ws.origin[2].symmetry};
     if (style_.okabe_ito) {
       RecolourSurface recoloured(surface, trace_colours(style_));
       draw_picture(recoloured, ws.spectra, ws.nspec, true, plotStyle(), labels, overlay());

@@ -94,6 +94,10 @@ class TForm2 : public QMainWindow {
   QAction* Axes1;
   QAction* HighToLow1;
   QAction* LeaveOutImaginary1;
+  QAction* Sticks1;
+  QMenu* PeakLabels1;
+  QAction* ShowPeakLabels1;
+  QActionGroup* PeakLabelCount1;
   QAction* ScaleFactors1;
   QAction* RamanIntensities1;
   QMenu* Experiment1;
@@ -126,6 +130,9 @@ class TForm2 : public QMainWindow {
   void buildExportMenu();
   // Takes new frequency scale factors: remembered, said, and the spectra recomputed.
   void applyScales(const std::array<double, 2>& scales);
+  // "Sticks" and the "Peak labels" submenu of the Plot menu.
+  void buildMarksMenu();
+  void marksChanged();
   void normalisationChanged();
   // The stored samples as the view's Redraw draws them, axes as set.
   void drawStored(PlotSurface& surface) const;

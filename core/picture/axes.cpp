@@ -41,22 +41,27 @@ int text_height(const PlotSurface& surface) {
 // The axis titles.
 constexpr std::string_view kXTitle = "Wavenumber (cm-1)";
 
-// Passes every call on to the surface and draws the grey zero line right after the plot area
-// is cleared, so the traces are drawn over it.
+// Passes every call on to the surface and draws the grey zero line (row < 0: none) and the
+// sticks right after the plot area is cleared, so the traces are drawn over them.
 class ZeroLineSurface : public PlotSurface {
  public:
-  ZeroLineSurface(PlotSurface& target, std::int32_t row) : target_(target), row_(row) {}
+  ZeroLineSurface(PlotSurface& target, std::int32_t row,
+                  const std::vector<StickLine>* sticks = nullptr)
+      : target_(target), row_(row), sticks_(sticks) {}
   int width() const override { return target_.width(); }
   int height() const override { return target_.height(); }
   void set_pen(Rgb colour) override { target_.set_pen(colour); }
   void set_brush(Rgb colour) override { target_.set_brush(colour); }
   void rectangle(int x1, int y1, int x2, int y2) override {
     target_.rectangle(x1, y1, x2, y2);
-    if (done_ || row_ < 0 || row_ >= target_.height()) return;
+    if (done_) return;
     done_ = true;
-    target_.set_pen(kGrey);
-    target_.move_to(0, row_);
-    target_.line_to(surface_width(target_) - 1, row_);
+    if (row_ >= 0 && row_ < target_.height()) {
+      target_.set_pen(kGrey);
+      target_.move_to(0, row_);
+      target_.line_to(surface_width(target_) - 1, row_);
+    }
+    if (sticks_ != nullptr) draw_sticks(target_, *sticks_);
   }
   void move_to(int x, int y) override { target_.move_to(x, y); }
   void line_to(int x, int y) override { target_.line_to(x, y); }
@@ -64,6 +69,7 @@ class ZeroLineSurface : public PlotSurface {
  private:
   PlotSurface& target_;
   std::int32_t row_;
+  const std::vector<StickLine>* sticks_;
   bool done_ = false;
 };
 
@@ -243,17 +249,28 @@ PlotLabels plot_labels(const std::string& file1, const std::string& file2, std::
 PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std::int32_t nspec,
                          bool clipping, const PlotStyle& style, const PlotLabels& labels,
                          const std::optional<Overlay>& overlay) {
-  if (!style.axes) {
+  // Without a frame the traces fill the surface; sticks and labels follow them there.
+  auto unframed = [&] {
     traces_ = TracePlan(surface.width(), surface.height(), spectra, nspec, clipping,
                         DrawMode::kFast, overlay);
+    if (spectra.x_calc.empty()) return;
+    const Spectra range = picture_range(spectra, overlay);
+    const PlotMap map{surface.width(), surface.height(), range.gxmin,
+                      range.gxmax,     range.gymin,      range.gymax};
+    if (style.sticks) sticks_ = plan_sticks(spectra, nspec, overlay, map);
+    peak_labels_ = plan_peak_labels(surface, spectra, nspec, overlay, map,
+                                    Box{0, 0, surface_width(surface), surface_height(surface)},
+                                    false, {}, labels.symmetry, style.peak_labels);
+  };
+  if (!style.axes) {
+    unframed();
     return;
   }
   if (!spectra.x_calc.empty()) check_plot_range(spectra, labels.separator);
   const Spectra range = picture_range(spectra, overlay);
   const Layout l = layout(surface, range, style, labels.separator);
   if (!l.framed) {
-    traces_ = TracePlan(surface.width(), surface.height(), spectra, nspec, clipping,
-                        DrawMode::kFast, overlay);
+    unframed();
     return;
   }
   framed_ = true;
@@ -279,6 +296,10 @@ PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std
   const std::string normalised = overlay ? normalised_title(overlay->normalisation) : "";
   y_title_ = normalised.empty() ? labels.y_title : normalised;
   if (nspec < 1) return;
+  if (style.sticks && !spectra.x_calc.empty()) {
+    sticks_ = plan_sticks(spectra, nspec, overlay, map);
+    y_title_ += kSticksNote;
+  }
 
   // The legend goes into the first corner (top right, top left, bottom right, bottom left) whose
   // box leaves the strongest band of the drawn traces in sight.
@@ -354,10 +375,22 @@ PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std
   legend_y_ = a.y + at[1];
   legend_w_ = bw;
   legend_h_ = bh;
+  if (!spectra.x_calc.empty()) {
+    // The legend's box with its outline.
+    const Box legend{legend_x_, legend_y_, legend_w_ + 1, legend_h_ + 1};
+    peak_labels_ = plan_peak_labels(surface, spectra, nspec, overlay, map, Box{a.x, a.y, a.w, a.h},
+                                    a.mirrored, {legend}, labels.symmetry, style.peak_labels);
+  }
 }
 
 PlotMap PicturePlan::draw(PlotSurface& surface) const {
-  if (!framed_) return traces_.draw(surface);
+  if (!framed_) {
+    if (sticks_.empty() && peak_labels_.empty()) return traces_.draw(surface);
+    ZeroLineSurface traces(surface, -1, &sticks_);
+    const PlotMap drawn = traces_.draw(traces);
+    draw_peak_labels(surface, peak_labels_);
+    return drawn;
+  }
   const PlotArea& a = area_;
   surface.set_pen(kWhite);
   surface.set_brush(kWhite);
@@ -366,9 +399,10 @@ PlotMap PicturePlan::draw(PlotSurface& surface) const {
   surface.rectangle(a.x - 1, a.y - 1, a.x + a.w + 1, a.y + a.h + 1);
 
   surface.begin_area(a.x, a.y, a.w, a.h, a.mirrored);
-  ZeroLineSurface traces(surface, zero_row_);
+  ZeroLineSurface traces(surface, zero_row_, &sticks_);
   const PlotMap drawn = traces_.draw(traces);
   surface.end_area();
+  draw_peak_labels(surface, peak_labels_);
 
   surface.set_pen(kBlack);
   const int bottom = a.y + a.h;  // the frame's bottom row

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,7 +8,9 @@
 
 #include "core/controls.h"
 #include "core/picture/overlay.h"
+#include "core/picture/peak_labels.h"
 #include "core/picture/plot.h"
+#include "core/picture/sticks.h"
 #include "core/ports.h"
 #include "core/spectrum/spectra.h"
 
@@ -18,6 +21,8 @@ struct PlotStyle {
   bool axes = false;
   // Wavenumbers fall from left to right, as IR spectra are usually printed.
   bool high_to_low = false;
+  bool sticks = false;  // the modes as sticks under the curves (see sticks.h)
+  int peak_labels = 0;  // wavenumber labels over this many maxima per spectrum (see peak_labels.h)
   friend bool operator==(const PlotStyle&, const PlotStyle&) = default;
 };
 
@@ -28,6 +33,8 @@ struct PlotLabels {
   std::string name2;    // spectrum 2 (green)
   std::string formula;  // the difference (red)
   char separator = '.';
+  // [spectrum][row] the modes' irreducible representations, for the peak labels; may be empty.
+  std::array<std::vector<std::string>, 2> symmetry = {};
 };
 
 // Tick values at whole multiples of one step of 1, 2 or 5 x 10^k.
@@ -102,6 +109,8 @@ class PicturePlan {
   int legend_x_ = 0, legend_y_ = 0, legend_w_ = 0, legend_h_ = 0;
   int pad_ = 0, sample_ = 0, line_gap_ = 0;
   std::vector<LegendEntry> legend_;
+  std::vector<StickLine> sticks_;
+  std::vector<PeakLabel> peak_labels_;
 };
 
 // draw_plot framed: without axes exactly draw_plot. With axes: a white picture with a frame,

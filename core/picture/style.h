@@ -68,6 +68,7 @@ class RecolourSurface : public PlotSurface {
     target_.begin_area(x, y, w, h, mirrored);
   }
   void end_area() override { target_.end_area(); }
+  void marks(bool on) override { target_.marks(on); }
 
  private:
   PlotSurface& target_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <deque>
 #include <string_view>
@@ -38,6 +39,11 @@ namespace {
 // line after it is then the atom header ("Atom AN      X      Y      Z ..."), no value line.
 constexpr std::string_view kMarker = "IR Inten    --";
 constexpr std::size_t kLabelWidth = 14;
+// The lines of a block before its marker.
+constexpr int kBeforeMarker = 3;
+// The symmetry line ("AU  BG  AU") stands right above the frequencies, one line before the block.
+constexpr int kSymmetryBack = kBeforeMarker + 1;
+static_assert(kSymmetryBack <= LineReader::kHistory);
 
 bool is_marker(std::string_view trimmed) { return trimmed.substr(0, kMarker.size()) == kMarker; }
 
@@ -54,6 +60,7 @@ struct Block {
   // an earlier block, so that a long run of blocks copies its lines without allocating.
   std::vector<std::string> lines;
   std::size_t count = 0;
+  std::string symmetry;  // the line above the block, the modes' irreducible representations
 
   void add(std::string_view line) {
     if (count == lines.size()) {
@@ -67,8 +74,13 @@ struct Block {
 
 class BlockFiller {
  public:
-  BlockFiller(ImportKind kind, TextGrid& grid, std::vector<std::int64_t>& row_lines)
-      : kind_(kind), lines_per_block_(kind == kIr ? 4 : 7), grid_(grid), row_lines_(row_lines) {}
+  BlockFiller(ImportKind kind, TextGrid& grid, std::vector<std::int64_t>& row_lines,
+              std::vector<std::string>& symmetry)
+      : kind_(kind),
+        lines_per_block_(kind == kIr ? 4 : 7),
+        grid_(grid),
+        row_lines_(row_lines),
+        symmetry_(symmetry) {}
 
   int lines_per_block() const { return lines_per_block_; }
   bool raman_activities = false;
@@ -102,6 +114,7 @@ class BlockFiller {
       grid_.assign_cell(0, row_ + j,
                         std::string_view(number, static_cast<std::size_t>(end - number)));
     }
+    keep_symmetry(block.symmetry, last_count);
     row_ += last_count;
   }
 
@@ -117,10 +130,33 @@ class BlockFiller {
     }
   }
 
+  // One label per mode of the block, each a letter or '?' followed by letters, digits, primes
+  // and '?' ("A1", "BU", "?A", "A'", "SGG"); without symmetry the line above the frequencies
+  // holds the mode numbers, and then, or for any other line, the rows get no label.
+  void keep_symmetry(std::string_view line, std::int32_t count) {
+    split_tokens(line, tokens_);
+    if (count <= 0 || tokens_.size() != static_cast<std::size_t>(count)) return;
+    for (std::string_view t : tokens_) {
+      const bool starts = std::isalpha(static_cast<unsigned char>(t[0])) != 0 || t[0] == '?';
+      if (!starts || t.size() > 6 ||
+          t.find_first_not_of(
+              "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789'\"?*") !=
+              std::string_view::npos) {
+        return;
+      }
+    }
+    const auto rows = static_cast<std::size_t>(row_ + count) + 1;
+    if (symmetry_.size() < rows) symmetry_.resize(rows);
+    for (std::int32_t j = 1; j <= count; ++j) {
+      symmetry_[static_cast<std::size_t>(row_ + j)] = tokens_[static_cast<std::size_t>(j - 1)];
+    }
+  }
+
   ImportKind kind_;
   int lines_per_block_;
   TextGrid& grid_;
   std::vector<std::int64_t>& row_lines_;
+  std::vector<std::string>& symmetry_;
   std::vector<std::string_view> tokens_;
   std::int32_t row_ = 0;
 };
@@ -161,7 +197,7 @@ FrequencyTable read_frequency_output(const std::string& path, ImportKind kind,
 FrequencyTable read_gaussian_output(const std::string& path, ImportKind kind,
                                     std::size_t buffer_size, Progress* progress) {
   FrequencyTable table;
-  BlockFiller filler(kind, table.grid, table.origin.row_lines);
+  BlockFiller filler(kind, table.grid, table.origin.row_lines, table.origin.symmetry);
   const int per_block = filler.lines_per_block();
   table.pos_freq_set.push_back(0);  // entry 0 is not used
 
@@ -198,11 +234,13 @@ FrequencyTable read_gaussian_output(const std::string& path, ImportKind kind,
         spare.pop_back();
         block.count = 0;
       }
-      block.first_line = n > 3 ? n - 3 : 1;
+      block.first_line = n > kBeforeMarker ? n - kBeforeMarker : 1;
       block.marker_line = n;
       for (long long k = block.first_line; k < n; ++k) {
         block.add(reader.previous(static_cast<int>(n - k)));
       }
+      block.symmetry.assign(n > kSymmetryBack ? reader.previous(kSymmetryBack)
+                                              : std::string_view{});
       block.add(line);
       pending.push_back(std::move(block));
     }
@@ -235,7 +273,7 @@ FrequencyTable read_gaussian_output(const std::string& path, ImportKind kind,
                           "; its last values may be cut off or missing. Is the output truncated?");
   } else {
     // Or it ends among the lines before a block's marker: that block is not read at all.
-    for (int back = 0; back < LineReader::kHistory && last_line - back > last_block_end; ++back) {
+    for (int back = 0; back < kBeforeMarker && last_line - back > last_block_end; ++back) {
       const std::string_view t = trim(reader.previous(back));
       if (t.starts_with("Frequencies --") || t.starts_with("Red. masses --") ||
           t.starts_with("Frc consts  --")) {
@@ -257,6 +295,9 @@ FrequencyTable read_gaussian_output(const std::string& path, ImportKind kind,
   table.origin.raman_activities = filler.raman_activities;
   table.origin.last_line = last_line;
   table.origin.row_lines.resize(static_cast<std::size_t>(table.n_freq) + 1, 0);
+  if (!table.origin.symmetry.empty()) {
+    table.origin.symmetry.resize(static_cast<std::size_t>(table.n_freq) + 1);
+  }
   const auto& header = header_texts(kind);
   for (int c = 0; c < TextGrid::kColumns; ++c)
     table.grid.set_cell(c, 0, header[static_cast<std::size_t>(c)]);

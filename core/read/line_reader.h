@@ -27,7 +27,8 @@ bool damaged_by_nul(std::string_view line, std::string_view prefix);
 // within a few times the limit whatever the file holds (no line feeds at all, for example).
 class LineReader {
  public:
-  static constexpr int kHistory = 3;
+  // Four: a Gaussian mode block's symmetry line stands four lines above its marker.
+  static constexpr int kHistory = 4;
   static constexpr std::size_t kMaxLineLength = std::size_t{1} << 20;
 
   // progress, when given, hears the share of the file read after every read and may cancel

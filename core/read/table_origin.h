@@ -38,6 +38,10 @@ struct TableOrigin {
   // [row][col] the file line of each cell, for readers whose cells do not follow from row_lines
   // (every program but Gaussian); empty otherwise.
   std::vector<std::array<std::int64_t, TextGrid::kColumns>> cell_lines;
+  // [row] the irreducible representation of the mode as the output prints it ("A1", "BU", "?A");
+  // "" where it prints none. Empty when the output prints no symmetry at all. Kept beside the
+  // table, never in it: the mode tables show the eight columns only.
+  std::vector<std::string> symmetry;
   ReadInfo info;
 };
 

@@ -112,6 +112,12 @@ bool synthesize(const SynthesisInput& in, const Controls& controls, Spectra& out
   out.dxmax = plan.dxmax;
   out.gxmin = plan.gxmin;
   out.gxmax = plan.gxmax;
+  auto keep_sticks = [](const std::vector<Band>& bands, std::vector<ModeStick>& sticks) {
+    sticks.clear();
+    for (const Band& b : bands) sticks.push_back({b.row, b.pkpos, b.inten});
+  };
+  keep_sticks(plan.bands1, out.sticks1);
+  keep_sticks(plan.bands2, out.sticks2);
   if (!plan.redraw) texts = std::move(plan.texts);
   return out.x_calc.size() == plan.samples;
 }

@@ -1,6 +1,7 @@
 // The windows as they start: every control's place, size and start-up value, the tab order, the
 // menus; the change handlers of the width and share controls; the view and information windows.
 
+#include <QtGui/QActionGroup>
 #include <QtGui/QFontInfo>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -318,16 +319,27 @@ void FormsTest::menus() {
   QVERIFY(!view[0]->menu());
   QCOMPARE(view[1]->menu(), w.form2->Plot1);
   const QList<QAction*> plot = w.form2->Plot1->actions();
-  QCOMPARE(plot.size(), 6);
+  QCOMPARE(plot.size(), 8);
   QCOMPARE(plot[0], w.form2->Axes1);
   QCOMPARE(plot[1], w.form2->HighToLow1);
-  QVERIFY(plot[2]->isSeparator());
-  QCOMPARE(plot[3], w.form2->LeaveOutImaginary1);
+  QCOMPARE(plot[2], w.form2->Sticks1);
+  QCOMPARE(w.form2->Sticks1->text(), QStringLiteral("Sticks"));
+  QVERIFY(w.form2->Sticks1->isCheckable() && !w.form2->Sticks1->isChecked());  // off at first
+  QCOMPARE(plot[3]->menu(), w.form2->PeakLabels1);
+  QCOMPARE(w.form2->PeakLabels1->title(), QStringLiteral("Peak labels"));
+  QVERIFY(!w.form2->ShowPeakLabels1->isChecked());
+  QCOMPARE(w.form2->PeakLabelCount1->checkedAction()->data().toInt(), 10);  // the default count
+  QCOMPARE(w.form2->plotStyle().peak_labels, 0);
+  w.form2->ShowPeakLabels1->setChecked(true);
+  QCOMPARE(w.form2->plotStyle().peak_labels, 10);
+  w.form2->ShowPeakLabels1->setChecked(false);
+  QVERIFY(plot[4]->isSeparator());
+  QCOMPARE(plot[5], w.form2->LeaveOutImaginary1);
   QCOMPARE(w.form2->LeaveOutImaginary1->text(), QStringLiteral("Leave out imaginary modes"));
   QVERIFY(!w.form2->LeaveOutImaginary1->isChecked());  // off at first start: bands as printed
-  QCOMPARE(plot[4], w.form2->ScaleFactors1);
+  QCOMPARE(plot[6], w.form2->ScaleFactors1);
   QCOMPARE(w.form2->ScaleFactors1->text(), QStringLiteral("Scale factors\u2026"));
-  QCOMPARE(plot[5], w.form2->RamanIntensities1);
+  QCOMPARE(plot[7], w.form2->RamanIntensities1);
   QCOMPARE(w.form2->RamanIntensities1->text(), QStringLiteral("Raman intensities\u2026"));
   QVERIFY(!w.form2->Axes1->isChecked());  // off at first start
   QVERIFY(!w.form2->HighToLow1->isEnabled());

@@ -3,6 +3,7 @@
 // range edits, picture export, drawing at the screen's device pixels.
 
 #include <QtCore/QFile>
+#include <QtCore/QSettings>
 #include <QtGui/QClipboard>
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
@@ -14,6 +15,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStatusBar>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "core/picture/axes.h"
+#include "core/picture/mode_readout.h"
 #include "core/picture/plot.h"
 #include "core/picture/readout.h"
 #include "core/read/num_text.h"
@@ -57,6 +60,7 @@ class PictureTest : public QObject {
   void axesChoiceIsRememberedBetweenRuns();
   void axesItemsTakeEffectAtOnce();
   void drawsAtDevicePixels();
+  void sticksLabelsAndTheModeReadOut();
 };
 
 namespace {
@@ -544,4 +548,44 @@ void PictureTest::axesItemsTakeEffectAtOnce() {
 }
 
 QTEST_MAIN(PictureTest)
+// The Plot menu's sticks and labels on an output that prints symmetry, and the read-out that
+// names the strongest mode when the mouse is over its stick.
+void PictureTest::sticksLabelsAndTheModeReadOut() {
+  Windows w;
+  w.form1.show();
+  w.form1.Form21->trigger();
+  w.dialogs.open_answers.push_back(std::string(VIBSPEC_FIXTURES) + "/formaldehyde_hpmodes.out");
+  w.form1.OpenGaussianVibrationIRonly1->trigger();
+  const vibspec::Workspace& ws = w.form1.workspace();
+  QCOMPARE(ws.nspec, 1);
+  QCOMPARE(ws.origin[1].symmetry.size(), std::size_t{7});
+  w.form2->Axes1->setChecked(true);
+  w.form2->Redraw1->trigger();
+  const QImage without = w.form2->PaintBox1->surface().image();
+  w.form2->Sticks1->setChecked(true);
+  w.form2->ShowPeakLabels1->setChecked(true);
+  w.form2->Redraw1->trigger();
+  const QImage with = w.form2->PaintBox1->surface().image();
+  QVERIFY(with != without);
+  // Remembered between runs.
+  QVERIFY(QSettings().value(QStringLiteral("view/sticks")).toBool());
+  QVERIFY(QSettings().value(QStringLiteral("view/peak_labels")).toBool());
+
+  const auto strongest =
+      std::max_element(ws.spectra.sticks1.begin(), ws.spectra.sticks1.end(),
+                       [](const auto& a, const auto& b) { return a.intensity < b.intensity; });
+  const vibspec::PlotArea area = vibspec::plot_area(w.form2->PaintBox1->surface(), ws.spectra,
+                                                    w.form2->plotStyle(), ws.separator);
+  const vibspec::PlotMap map{area.w, area.h, ws.spectra.gxmin, ws.spectra.gxmax, 0, 1};
+  hover(w.form2->PaintBox1, QPoint(area.x + vibspec::fx(map, strongest->frequency) + 2, 100));
+  const QString text = w.form2->StatusBar1->currentMessage();
+  const QString expected =
+      QStringLiteral("S1 mode %1 %2: ")
+          .arg(strongest->row)
+          .arg(QString::fromStdString(
+              ws.origin[1].symmetry[static_cast<std::size_t>(strongest->row)]));
+  QVERIFY2(text.contains(expected), qPrintable(text));
+  QVERIFY2(text.contains(QStringLiteral("km/mol")), qPrintable(text));
+}
+
 #include "picture_test.moc"

@@ -1,0 +1,62 @@
+#include "core/picture/sticks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace vibspec {
+
+double stick_factor(const std::vector<double>& x, const std::vector<double>& y, double curve_scale,
+                    const std::vector<ModeStick>& sticks, double lo, double hi) {
+  double curve = 0;
+  const std::size_t count = std::min(x.size(), y.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    if (x[i] >= lo && x[i] <= hi) curve = std::max(curve, y[i] * curve_scale);
+  }
+  double tallest = 0;
+  for (const ModeStick& s : sticks) {
+    if (s.frequency >= lo && s.frequency <= hi) tallest = std::max(tallest, s.intensity);
+  }
+  if (!(curve > 0) || !(tallest > 0) || !std::isfinite(curve) || !std::isfinite(tallest)) return 0;
+  const double factor = curve / tallest;
+  return std::isfinite(factor) ? factor : 0;
+}
+
+std::vector<StickLine> plan_sticks(const Spectra& spectra, std::int32_t nspec,
+                                   const std::optional<Overlay>& overlay, const PlotMap& map) {
+  std::vector<StickLine> lines;
+  if (nspec < 1) return lines;
+  const double lo = std::min(map.gxmin, map.gxmax);
+  const double hi = std::max(map.gxmin, map.gxmax);
+  const std::int32_t base = fy(map, 0.0);
+  struct Source {
+    const std::vector<double>* y;
+    const std::vector<ModeStick>* sticks;
+    Rgb colour;
+  };
+  const Source sources[] = {{&spectra.y_calc, &spectra.sticks1, kBlue},
+                            {&spectra.y2_calc, &spectra.sticks2, kGreen}};
+  for (std::size_t t = 0; t < (nspec == 2 ? 2u : 1u); ++t) {
+    const Source& src = sources[t];
+    const double factor = stick_factor(spectra.x_calc, *src.y, overlay ? overlay->scale[t] : 1.0,
+                                       *src.sticks, lo, hi);
+    if (factor == 0) continue;
+    for (const ModeStick& s : *src.sticks) {
+      if (!(s.frequency >= lo && s.frequency <= hi)) continue;
+      lines.push_back({fx(map, s.frequency), base, fy(map, s.intensity * factor), src.colour});
+    }
+  }
+  return lines;
+}
+
+void draw_sticks(PlotSurface& surface, const std::vector<StickLine>& sticks) {
+  surface.marks(true);
+  for (const StickLine& s : sticks) {
+    surface.set_pen(s.colour);
+    surface.move_to(s.column, s.base);
+    surface.line_to(s.column, s.top);
+  }
+  surface.marks(false);
+}
+
+}  // namespace vibspec
