@@ -361,3 +361,34 @@ TEST(VectorPicture, PdfRendersCloseToThePng) {
 
 }  // namespace
 }  // namespace vibspec
+
+namespace vibspec {
+namespace {
+
+// The vector surface draws the traces from the samples and drops their pixel lines; the sticks
+// are marks, not samples, and must still be drawn (they once vanished from SVG and PDF).
+TEST(VectorPicture, SticksAreDrawnInTheVectorPictures) {
+  TempDir dir;
+  auto blue_vertical_lines = [&](bool sticks) {
+    std::vector<std::string> args = {
+        "plot",           "--kind", "ir",     testing::fixture("acetylene_ir.out"),
+        "--lorentz-fwhm", "20",     "--axes", "--svg",
+        dir.file("s.svg")};
+    if (sticks) args.push_back("--sticks");
+    const BatchRun r = testing::run_cli(args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    int count = 0;
+    for (const SvgLine& line : polylines(testing::read_file(dir.file("s.svg")))) {
+      if (line.stroke == "#0000ff" && line.points.size() == 2 &&
+          line.points[0].first == line.points[1].first) {
+        ++count;
+      }
+    }
+    return count;
+  };
+  // Acetylene's modes at 551 (twice), 785 (twice), 2091, 3405 and 3517 cm-1: one stick a band.
+  EXPECT_GE(blue_vertical_lines(true) - blue_vertical_lines(false), 3);
+}
+
+}  // namespace
+}  // namespace vibspec
