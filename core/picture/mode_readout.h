@@ -25,8 +25,9 @@ struct ModeHit {
 };
 
 // The mode at pixel column px of the plot area: the nearest stick within kNearPixels columns
-// (of modes with an intensity; the strongest of those in one column), else the band mode (see band_mode) of the nearest maximum of a computed curve within as many
-// columns; nullopt when neither is near.
+// (of modes with an intensity; the strongest of those in one column), else the band mode (see
+// band_mode) of the nearest maximum of a computed curve within as many columns; nullopt when
+// neither is near.
 std::optional<ModeHit> mode_near(const Spectra& spectra, std::int32_t nspec, const PlotArea& area,
                                  int px);
 

@@ -30,8 +30,8 @@ struct Sums {
 // measured interval [x0, x1] holding x, found by walking forward from the last one; the slope
 // of the interval from the trace where it has them (the same quotient).
 template <int kStep>
-Sums shifted_sums(const ScoringTrace& measured, const double* x, const double* y,
-                  std::size_t count, double& a0, double& b0) {
+Sums shifted_sums(const ScoringTrace& measured, const double* x, const double* y, std::size_t count,
+                  double& a0, double& b0) {
   const double* mx = measured.x.data();
   const double* my = measured.y.data();
   const std::size_t m = measured.x.size();
