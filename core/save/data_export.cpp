@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "core/save/atomic_file.h"
+#include "core/save/one_line.h"
 #include "core/spectrum/shown_scores.h"
 
 namespace vibspec {
@@ -19,13 +20,6 @@ constexpr std::size_t kJcampLineLength = 80;
 std::string_view exact(char (&buffer)[32], double value) {
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return {buffer, static_cast<std::size_t>(result.ptr - buffer)};
-}
-
-// A title or comment on one line of its own: line ends become blanks.
-std::string one_line(std::string text) {
-  std::replace_if(
-      text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-  return text;
 }
 
 }  // namespace
