@@ -1,6 +1,7 @@
 // Draw plot of three traces of 10,000,001 samples into the image surface, every segment against
 // the fast way, and the memory floor: one pass that only reads the four arrays drawn. Then the
-// framed picture (axes and legend) into the image and as SVG, with the SVG's size.
+// framed picture (axes and legend) into the image and as SVG, with the SVG's size, and as a
+// vector picture (SVG and PDF) without and with sticks and peak labels.
 #include <benchmark/benchmark.h>
 
 #include <emmintrin.h>
@@ -143,6 +144,52 @@ void BM_VectorPictureWithAxes(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 
+// The same spectra with their modes: the three bands' modes and 147 weaker ones of each
+// spectrum, as a large molecule's output gives them, for the sticks.
+const Spectra& marked_spectra() {
+  static const Spectra s = [] {
+    Spectra r = spectra();
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> where(400.0, 3600.0);
+    std::uniform_real_distribution<double> weak(0.001, 0.05);
+    r.sticks1 = {
+        {1, 800, 12 * 3.14159}, {2, 1600, 6 * 0.7 * 3.14159}, {3, 3050, 20 * 0.4 * 3.14159}};
+    r.sticks2 = {{1, 805, 12 * 0.8 * 3.14159}, {2, 1610, 6 * 0.9 * 3.14159}};
+    for (int k = 0; k < 147; ++k) {
+      r.sticks1.push_back({4 + k, where(rng), weak(rng)});
+      r.sticks2.push_back({3 + k, where(rng), weak(rng)});
+    }
+    return r;
+  }();
+  return s;
+}
+
+// The framed vector picture (0: SVG, 1: PDF) with marks (1): each mode as a stick and the ten
+// strongest maxima of each spectrum labelled; without (0), as BM_VectorPictureWithAxes. The
+// goal: within twice the time of the framed SVG of today's writer (BM_SvgPictureWithAxes) and
+// under 300 KB.
+void BM_VectorPictureWithMarks(benchmark::State& state) {
+  const bool pdf = state.range(0) == 1;
+  const bool marks = state.range(1) == 1;
+  const Spectra& s = marked_spectra();
+  vibspec::VectorPicture picture;
+  picture.width = 1047;
+  picture.height = 585;
+  picture.creator = "vibspec bench";
+  const vibspec::VectorTraceSource source{&s, 2, std::nullopt, {}, 1.0};
+  const vibspec::PlotStyle style{true, false, marks, marks ? 10 : 0};
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto draw = [&](vibspec::PlotSurface& surface) {
+      vibspec::draw_picture(surface, s, 2, true, style, kLabels);
+    };
+    const QByteArray document = pdf ? vibspec::pdf_document(picture, source, draw)
+                                    : vibspec::svg_document(picture, source, draw);
+    bytes = static_cast<std::size_t>(document.size());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
 // Reads x_calc and the three y arrays once, as any drawing of them must: their smallest and
 // largest values, two at a time with independent accumulators, so only memory limits it.
 void BM_MemoryFloor(benchmark::State& state) {
@@ -198,6 +245,10 @@ BENCHMARK(BM_DrawPictureWithMeasured)
     ->Repetitions(5);
 BENCHMARK(BM_SvgPictureWithAxes)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_VectorPictureWithAxes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_VectorPictureWithMarks)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
 
 // The axes' text needs the fonts of a GUI application (any platform, offscreen too).
 int main(int argc, char** argv) {

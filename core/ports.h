@@ -57,6 +57,9 @@ class PlotSurface {
   // the modes), not samples of a trace: a surface that draws the traces from the samples itself
   // still draws these.
   virtual void marks(bool /*on*/) {}
+  // True for a surface that draws the traces from the samples itself and passes over the lines
+  // of the traces (not the marks): nobody need work those lines out for it.
+  virtual bool draws_traces() const { return false; }
 };
 
 // What a command asks of the user: modal messages and the file dialogs.

@@ -76,6 +76,7 @@ class VectorSurface : public PlotSurface {
   void begin_area(int x, int y, int w, int h, bool mirrored) override;
   void end_area() override;
   void marks(bool on) override;
+  bool draws_traces() const override { return true; }
 
  private:
   void flush_path();

@@ -65,6 +65,7 @@ class ZeroLineSurface : public PlotSurface {
   }
   void move_to(int x, int y) override { target_.move_to(x, y); }
   void line_to(int x, int y) override { target_.line_to(x, y); }
+  bool draws_traces() const override { return target_.draws_traces(); }
 
  private:
   PlotSurface& target_;

@@ -20,10 +20,22 @@ std::vector<Peak> strongest_maxima(const std::vector<double>& x, const std::vect
   std::vector<Peak> peaks;
   const std::size_t n = std::min(x.size(), y.size());
   if (count <= 0 || n < 3) return peaks;
+  const auto keep = static_cast<std::size_t>(count);
+  // Highest first; of equal maxima the one further left.
+  const auto higher = [](const Peak& a, const Peak& b) {
+    return a.y > b.y || (a.y == b.y && a.sample < b.sample);
+  };
+  // A noisy trace has a maximum every few samples. Only a maximum above the count-th highest
+  // found so far can still be one of the count highest (one as high lies further right and
+  // loses the tie), so the candidates are cut back to the count highest now and then, and the
+  // scan of millions of samples mostly compares each with that bar.
+  double bar = 0;
+  bool full = false;
   for (std::size_t i = 1; i + 1 < n; ++i) {
+    const double value = y[i] * scale;
+    if (full && !(value > bar)) continue;
     if (!(y[i] > y[i - 1] && y[i] >= y[i + 1])) continue;
     if (!(x[i] >= lo && x[i] <= hi)) continue;
-    const double value = y[i] * scale;
     if (!(value > 0) || !std::isfinite(value)) continue;
     // The vertex of the parabola through the three samples, at most half a step off the sample.
     double at = x[i];
@@ -34,11 +46,18 @@ std::vector<Peak> strongest_maxima(const std::vector<double>& x, const std::vect
       if (std::isfinite(moved)) at = moved;
     }
     peaks.push_back({i, at, value});
+    if (peaks.size() >= 4 * keep + 64) {
+      std::partial_sort(peaks.begin(), peaks.begin() + static_cast<std::ptrdiff_t>(keep),
+                        peaks.end(), higher);
+      peaks.resize(keep);
+      bar = peaks.back().y;
+      full = true;
+    }
   }
-  const auto keep = std::min(peaks.size(), static_cast<std::size_t>(count));
-  std::partial_sort(peaks.begin(), peaks.begin() + static_cast<std::ptrdiff_t>(keep), peaks.end(),
-                    [](const Peak& a, const Peak& b) { return a.y > b.y; });
-  peaks.resize(keep);
+  const auto kept = std::min(peaks.size(), keep);
+  std::partial_sort(peaks.begin(), peaks.begin() + static_cast<std::ptrdiff_t>(kept), peaks.end(),
+                    higher);
+  peaks.resize(kept);
   return peaks;
 }
 

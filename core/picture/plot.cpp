@@ -484,7 +484,7 @@ PlotMap TracePlan::draw(PlotSurface& surface) const {
   const Spectra& spectra = *spectra_;
   clear_mapped(surface, map_, spectra);
   const std::vector<double>& x = spectra.x_calc;
-  if (x.empty()) return map_;
+  if (x.empty() || surface.draws_traces()) return map_;
 
   const Trace traces[] = {{&spectra.y_calc, kBlue, clipping_},
                           {&spectra.y2_calc, kGreen, false},

@@ -10,8 +10,11 @@ double stick_factor(const std::vector<double>& x, const std::vector<double>& y, 
                     const std::vector<ModeStick>& sticks, double lo, double hi) {
   double curve = 0;
   const std::size_t count = std::min(x.size(), y.size());
+  // The abscissa is looked at only for a value above the highest so far: a scan of ten million
+  // samples then reads little more than the ordinates.
   for (std::size_t i = 0; i < count; ++i) {
-    if (x[i] >= lo && x[i] <= hi) curve = std::max(curve, y[i] * curve_scale);
+    const double value = y[i] * curve_scale;
+    if (value > curve && x[i] >= lo && x[i] <= hi) curve = value;
   }
   double tallest = 0;
   for (const ModeStick& s : sticks) {

@@ -69,6 +69,7 @@ class RecolourSurface : public PlotSurface {
   }
   void end_area() override { target_.end_area(); }
   void marks(bool on) override { target_.marks(on); }
+  bool draws_traces() const override { return target_.draws_traces(); }
 
  private:
   PlotSurface& target_;

@@ -177,6 +177,40 @@ TEST(PeakLabels, StrongestMaximaHighestFirstWithTheParabolasVertex) {
   EXPECT_TRUE(strongest_maxima(x, y, 1.0, 3, 4, 5).empty());  // none in the range
 }
 
+// A noisy trace has far more maxima than are kept while scanning: the scan cuts them back and
+// skips what cannot beat the count-th highest, which must give the highest count of all of them
+// (ties to the one further left), within a range and under a factor.
+TEST(PeakLabels, StrongestMaximaOfANoisyTraceAreThoseOfAllItsMaxima) {
+  std::mt19937 random(3);
+  std::uniform_int_distribution<int> level(0, 40);  // few levels: many ties
+  std::vector<double> x(20000), y(20000);
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    x[i] = 400 + 0.25 * static_cast<double>(i);
+    y[i] = level(random) + (i > 9000 && i < 9100 ? 30 : 0);  // a band among the noise
+  }
+  struct Case {
+    double scale, lo, hi;
+    int count;
+  };
+  for (const Case& c : {Case{1, 0, 1e9, 10}, Case{2.5, 1000, 4000, 3}, Case{1, 0, 1e9, 500}}) {
+    std::vector<Peak> all;
+    for (std::size_t i = 1; i + 1 < x.size(); ++i) {
+      if (y[i] > y[i - 1] && y[i] >= y[i + 1] && x[i] >= c.lo && x[i] <= c.hi) {
+        all.push_back({i, 0, y[i] * c.scale});
+      }
+    }
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Peak& a, const Peak& b) { return a.y > b.y; });
+    all.resize(static_cast<std::size_t>(c.count));
+    const std::vector<Peak> got = strongest_maxima(x, y, c.scale, c.lo, c.hi, c.count);
+    ASSERT_EQ(got.size(), all.size()) << c.count;
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      EXPECT_EQ(got[k].sample, all[k].sample) << c.count << " peak " << k;
+      EXPECT_EQ(got[k].y, all[k].y) << c.count << " peak " << k;
+    }
+  }
+}
+
 TEST(PeakLabels, PlacementMovesUpOrDrops) {
   const Box frame{0, 0, 200, 100};
   struct Case {
