@@ -100,6 +100,7 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
   if (o.png || o.svg || o.pdf) {
     view = make_picture(o.png_width, o.png_height, text_scale);
     if (o.axes || o.svg || o.pdf || o.peak_labels > 0) view->use_text();
+    view->set_line_width(dpi_scale * style.line_width);
     ctx.view_surface = &view->surface();
   }
   ctx.view_style = PlotStyle{o.axes, false};

@@ -51,6 +51,9 @@ class PictureFile {
   // Draws the drawing on a vector surface of the picture's size and writes it as SVG, or PDF,
   // into file (not committed).
   virtual void write_vector(AtomicFile& file, bool pdf, const VectorDrawing& drawing) = 0;
+  // The traces of the PNG drawn this many pixels wide (1 as every other line); called before
+  // any drawing.
+  virtual void set_line_width(double /*pixels*/) {}
 };
 
 // Makes the picture of width x height pixels, text drawn text_scale times its size. Asked for

@@ -65,6 +65,7 @@ class PngPicture : public PictureFile {
   }
   void set_about(const std::vector<std::string>& about) override { about_ = about; }
   void set_dpi(int dpi) override { dpi_ = dpi; }
+  void set_line_width(double pixels) override { view_.set_trace_width(pixels); }
   void write_vector(AtomicFile& file, bool pdf, const VectorDrawing& drawing) override {
     VectorPicture picture;
     picture.width = width_;

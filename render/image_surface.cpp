@@ -5,6 +5,7 @@
 #include <QtGui/QPen>
 
 #include <algorithm>
+#include <cmath>
 
 #include "render/painter_text.h"
 
@@ -38,6 +39,7 @@ ImageSurface::ImageSurface(const ImageSurface& other)
       x_(other.x_),
       y_(other.y_),
       font_(other.font_),
+      trace_width_(other.trace_width_),
       blank_(other.blank_) {}
 
 ImageSurface& ImageSurface::operator=(const ImageSurface& other) {
@@ -50,6 +52,7 @@ ImageSurface& ImageSurface::operator=(const ImageSurface& other) {
   x_ = other.x_;
   y_ = other.y_;
   font_ = other.font_;
+  trace_width_ = other.trace_width_;
   blank_ = other.blank_;
   return *this;
 }
@@ -59,6 +62,7 @@ ImageSurface::~ImageSurface() { end(); }
 void ImageSurface::resize(int width, int height) {
   end();
   in_area_ = false;
+  area_seen_ = false;
   image_ = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
   image_.fill(background_);
   blank_ = true;
@@ -85,10 +89,21 @@ QPainter& ImageSurface::painter() const {
 void ImageSurface::flush_lines() const {
   if (lines_.empty()) return;
   QPainter& p = painter();
-  p.setPen(one_pixel_pen(pen_));
+  if (lines_wide_) {
+    p.setPen(QPen(to_qcolor(pen_), trace_width_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  } else {
+    p.setPen(one_pixel_pen(pen_));
+  }
   p.drawLines(lines_.data(), static_cast<int>(lines_.size()));
   lines_.clear();
 }
+
+void ImageSurface::set_trace_width(double pixels) {
+  flush_lines();
+  trace_width_ = pixels > 1 ? static_cast<int>(std::lround(std::min(pixels, 100.0))) : 1;
+}
+
+void ImageSurface::marks(bool on) { marks_ = on; }
 
 void ImageSurface::set_pen(Rgb colour) {
   if (colour == pen_) return;
@@ -106,6 +121,10 @@ void ImageSurface::rectangle(int x1, int y1, int x2, int y2) {
   const int right = std::max(x1, x2);
   const int bottom = std::max(y1, y2);
   const QRect rect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+  // A picture starts by clearing the whole surface: whether it opens a plot area is its own.
+  if (!in_area_ && left <= 0 && top <= 0 && right >= width() && bottom >= height()) {
+    area_seen_ = false;
+  }
   QPainter& p = painter();
   p.fillRect(rect, to_qcolor(brush_));
   p.setPen(one_pixel_pen(pen_));
@@ -121,6 +140,11 @@ void ImageSurface::move_to(int x, int y) {
 void ImageSurface::line_to(int x, int y) {
   blank_ = false;
   if (!image_.isNull()) {
+    const bool wide = trace_width_ > 1 && !marks_ && pen_ != kGrey && (in_area_ || !area_seen_);
+    if (wide != lines_wide_) {
+      flush_lines();
+      lines_wide_ = wide;
+    }
     lines_.emplace_back(x_, y_, x, y);
     if (lines_.size() >= kBatch) flush_lines();
   }
@@ -157,6 +181,7 @@ void ImageSurface::begin_area(int x, int y, int w, int h, bool mirrored) {
   whole_ = std::move(image_);
   image_ = std::move(area);
   in_area_ = true;
+  area_seen_ = true;
 }
 
 void ImageSurface::end_area() {

@@ -566,6 +566,7 @@ void TForm2::writePng(AtomicFile& file) const {
                   std::to_string(size.height) + " picture");
   }
   surface.set_text_scale(size.text_scale * style_.font_size / PictureStyle{}.font_size);
+  surface.set_trace_width(size.text_scale * style_.line_width);
   drawStored(surface);
   QImage image = surface.image();
   set_png_about(image, about);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -211,6 +212,67 @@ TEST(ImageSurfacePixels, ImageIsFinishedAndResizeBlanksIt) {
   EXPECT_EQ(surface.width(), 4);
   EXPECT_EQ(surface.height(), 3);
   EXPECT_EQ(coloured_pixels(surface.image()), 12);  // all background
+}
+
+// A wider trace width widens the traces' lines only: in the plot area, or over the whole
+// surface while no area was opened (an unframed plot); the zero line's grey, the marks (sticks)
+// and lines after the area (the legend's samples) stay 1 pixel; a width of 1 draws as before.
+TEST(ImageSurfacePixels, TraceWidthWidensTheTracesOnly) {
+  // The rows of column 10 in the colour, after a horizontal line at row 10 drawn as given.
+  auto rows_drawn = [](double width, auto&& draw) {
+    ImageSurface surface(40, 30, kBackground);
+    surface.set_trace_width(width);
+    surface.set_pen(kWhite);
+    surface.set_brush(kWhite);
+    surface.rectangle(0, 0, 40, 30);
+    draw(surface);
+    int rows = 0;
+    for (int y = 0; y < 30; ++y) rows += surface.image().pixel(10, y) != qRgb(255, 255, 255);
+    return rows;
+  };
+  auto line = [](PlotSurface& s, Rgb pen) {
+    s.set_pen(pen);
+    s.move_to(0, 10);
+    s.line_to(39, 10);
+  };
+  struct Case {
+    const char* what;
+    double width;
+    int rows;
+    std::function<void(ImageSurface&)> draw;
+  };
+  const Case cases[] = {
+      {"an unframed trace", 3, 3, [&](ImageSurface& s) { line(s, kBlue); }},
+      {"width 1 as before", 1, 1, [&](ImageSurface& s) { line(s, kBlue); }},
+      {"width rounded", 2.4, 2, [&](ImageSurface& s) { line(s, kGreen); }},
+      {"a trace in the area", 3, 3,
+       [&](ImageSurface& s) {
+         s.begin_area(0, 0, 40, 30, false);
+         line(s, kRed);
+         s.end_area();
+       }},
+      {"the zero line", 3, 1,
+       [&](ImageSurface& s) {
+         s.begin_area(0, 0, 40, 30, false);
+         line(s, kGrey);
+         s.end_area();
+       }},
+      {"a stick", 3, 1,
+       [&](ImageSurface& s) {
+         s.begin_area(0, 0, 40, 30, false);
+         s.marks(true);
+         line(s, kBlue);
+         s.marks(false);
+         s.end_area();
+       }},
+      {"a legend sample after the area", 3, 1,
+       [&](ImageSurface& s) {
+         s.begin_area(0, 20, 40, 10, false);
+         s.end_area();
+         line(s, kBlue);
+       }},
+  };
+  for (const Case& c : cases) EXPECT_EQ(rows_drawn(c.width, c.draw), c.rows) << c.what;
 }
 
 TEST(PlotPixels, FastDrawingSetsTheSamePixelsAsEverySegment) {
