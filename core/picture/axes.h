@@ -52,8 +52,9 @@ Ticks round_ticks(double lo, double hi, int max_count);
 // 1E-4, -0 written 0.
 std::string tick_text(double value, double step, char separator);
 
-// What the y axis title adds when the traces are stacked: its numbers are left off.
-inline constexpr std::string_view kStackedNote = "; stacked, each band on its own scale";
+// What the y axis title adds when the traces are stacked, each band on its own scale: the
+// axis has no numbers then.
+inline constexpr std::string_view kStackedNote = ", stacked";
 
 // Where the traces go on a surface: the whole surface without axes.
 struct PlotArea {
