@@ -139,9 +139,10 @@ TEST(PictureLayout, EachStackedTraceStaysInItsOwnBand) {
     const int n = static_cast<int>(c.colours.size());
     EXPECT_EQ(rows.size(), c.colours.size()) << "only the traces drawn";
     for (int k = 0; k < n; ++k) {
-      SCOPED_TRACE(c.colours[k]);
-      ASSERT_TRUE(rows.contains(c.colours[k]));
-      const auto [top, bottom] = rows.at(c.colours[k]);
+      const std::string& colour = c.colours[static_cast<std::size_t>(k)];
+      SCOPED_TRACE(colour);
+      ASSERT_TRUE(rows.contains(colour));
+      const auto [top, bottom] = rows.at(colour);
       EXPECT_GE(top, k * kHeight / n);
       EXPECT_LE(bottom, (k + 1) * kHeight / n);
       // Each trace fills most of its band: its own scale, not a shared one.
