@@ -107,6 +107,7 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
   ctx.view_style.sticks = o.sticks;
   ctx.view_style.peak_labels = o.peak_labels;
   ctx.view_normalisation = o.normalisation;
+  ctx.view_layout = o.layout;
   ctx.leave_out_imaginary = o.no_imaginary;
   ctx.frequency_scale = o.frequency_scale;
   ctx.raman_intensity = o.raman_intensity;
@@ -128,8 +129,8 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
   }
   // The view's "Show measured spectrum..." with this file.
   if (o.exp) load_measured(ctx, *o.exp);
-  const std::optional<Overlay> overlay =
-      plan_overlay(ws.spectra, ws.nspec, ws.measured ? &*ws.measured : nullptr, o.normalisation);
+  const std::optional<Overlay> overlay = plan_overlay(
+      ws.spectra, ws.nspec, ws.measured ? &*ws.measured : nullptr, o.normalisation, o.layout);
   // What the view's Redraw shows after these commands.
   auto draw_view = [&](PlotSurface& surface) {
     PlotLabels labels = picture_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, o.controls,
@@ -158,7 +159,7 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
   const ExportFiles exports = open_export_files(door, o);
   if (report) write_report_to(*report, ws, o.controls, progress);
   write_export_files(exports, ws, o.controls);
-  const std::vector<std::string> about = picture_about(ws, o.controls, VIBSPEC_VERSION);
+  const std::vector<std::string> about = picture_about(ws, o.controls, VIBSPEC_VERSION, o.layout);
   if (picture) {
     view->set_about(about);
     if (o.dpi_given) view->set_dpi(o.dpi);

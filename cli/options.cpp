@@ -114,13 +114,15 @@ const char* const kUsage =
     "SVG]\n"
     "                    [--pdf PDF] [--size WxH|WxHmm] [--dpi DPI] [--style FILE] [--axes]\n"
     "                    [--sticks] [--labels N] [--exp MEASURED] [--normalise none|max|area]\n"
+    "                    [--stacked] [--no-difference]\n"
     "      Imports FILE1 (and FILE2) as the menu commands would, runs Update when --xmin/--xmax\n"
     "      are given, and saves the report to OUT (standard output when absent or '-'). With\n"
     "      --png it also writes the picture that the resizable view's Redraw would show (default\n"
     "      1047x585). All files are put in place together, only when all of them succeeded.\n"
     "  vibspec-cli plot --kind ir|raman FILE1 [FILE2] [options] --png PNG|--svg SVG|--pdf PDF\n"
     "                  [--size WxH|WxHmm] [--dpi DPI] [--style FILE] [--axes] [--sticks]\n"
-    "                  [--labels N] [--exp MEASURED] [--normalise none|max|area]\n"
+    "                  [--labels N] [--exp MEASURED] [--normalise none|max|area] [--stacked]\n"
+    "                  [--no-difference]\n"
     "      The same without the report: only the picture. --svg and --pdf write it as a vector\n"
     "      picture: curves in real coordinates, clipped to the frame, text as text, and how it\n"
     "      was made (program, files, shape, widths, points, range, scale factors) in its\n"
@@ -144,6 +146,13 @@ const char* const kUsage =
     "      --normalize) brings each drawn trace to a highest point of 1 (max) or an area of 1\n"
     "      (area) within the plot range; a trace with nothing above zero there stays as it is.\n"
     "      Both are the resizable view's \"Experiment\" menu.\n"
+    "      --stacked draws each trace in a band of its own, one above the other: spectrum 1 on\n"
+    "      top, then spectrum 2, the difference and, lowest, the measured spectrum; each band is\n"
+    "      scaled to its trace and has its own zero line, sticks and labels follow their band,\n"
+    "      and the y axis has no numbers (with --normalise max each trace's highest point\n"
+    "      reaches the top of its band). --no-difference leaves the weighted difference out: no\n"
+    "      red trace and no legend entry, the y range that of the traces drawn; it needs FILE2.\n"
+    "      Both are the view's Plot > Layout menu and need --png, --svg or --pdf.\n"
     "  vibspec-cli export --kind ir|raman FILE1 [FILE2] [options] [--csv OUT] [--jcamp OUT]\n"
     "                    [--jcamp2 OUT2] [--exp MEASURED]\n"
     "      Imports as report does and writes the samples of the shown range: --csv the\n"
@@ -320,6 +329,10 @@ Options parse_options(const std::vector<std::string>& args) {
       const auto chosen = normalisation_from_name(n);
       if (!chosen) throw Usage(a + " is none, max or area, not '" + n + "'");
       o.normalisation = *chosen;
+    } else if (synthesis && a == "--stacked") {
+      o.layout.stacked = true;
+    } else if (synthesis && a == "--no-difference") {
+      o.layout.difference = false;
     } else if (synthesis && a == "--size") {
       parse_size(a, value(), o);
     } else if (synthesis && a == "--style") {
@@ -355,6 +368,15 @@ Options parse_options(const std::vector<std::string>& args) {
   if (o.xmin.has_value() != o.xmax.has_value()) throw Usage("--xmin and --xmax go together");
   if (o.command == "plot" && !o.png && !o.svg && !o.pdf) {
     throw Usage("plot needs --png FILE, --svg FILE or --pdf FILE");
+  }
+  for (const auto& [asked, name] : {std::pair{o.layout.stacked, "--stacked"},
+                                    std::pair{!o.layout.difference, "--no-difference"}}) {
+    if (asked && !o.png && !o.svg && !o.pdf) {
+      throw Usage(std::string(name) + " lays out a picture: give --png, --svg or --pdf");
+    }
+  }
+  if (!o.layout.difference && o.files.size() < 2) {
+    throw Usage("--no-difference leaves out the difference of two spectra: give FILE2");
   }
   if (o.size_mm) {
     // 180 mm at 300 dpi: 180 / 25.4 * 300 = 2125.98, 2126 pixels.

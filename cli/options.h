@@ -50,6 +50,7 @@ struct Options {
   // --exp: the measured spectrum, drawn in the pictures and scored by compare.
   std::optional<std::string> exp;
   Normalisation normalisation = Normalisation::kNone;  // --normalise: of the pictures' traces
+  PictureLayout layout;  // --stacked, --no-difference: how the pictures' traces share the height
   Controls controls;
   std::array<double, 2> frequency_scale = {1.0, 1.0};  // --scale1, --scale2
   // compare: the range scored, and the fit of the scale factor.

@@ -44,11 +44,12 @@ PlotLabels picture_labels(const CommandContext& ctx, const std::array<double, 2>
   return labels;
 }
 
-// What the view adds to the computed traces of spectra: the measured one, the normalisation.
+// What the view adds to the computed traces of spectra: the measured one, the normalisation, the
+// layout.
 std::optional<Overlay> view_overlay(const CommandContext& ctx, const Spectra& spectra,
                                     std::int32_t nspec) {
   const MeasuredTrace* measured = ctx.ws.measured ? &*ctx.ws.measured : nullptr;
-  return plan_overlay(spectra, nspec, measured, ctx.view_normalisation);
+  return plan_overlay(spectra, nspec, measured, ctx.view_normalisation, ctx.view_layout);
 }
 
 // Draws the freshly computed spectra on the main window's surface and on the view's. Both

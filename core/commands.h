@@ -30,6 +30,8 @@ struct CommandContext {
   PlotStyle view_style = {};
   // How the view's traces are brought to one height (the measured one among them).
   Normalisation view_normalisation = Normalisation::kNone;
+  // Whether the view's traces are stacked and whether the difference is among them.
+  PictureLayout view_layout = {};
   // The batch command sets this for an import that another import or an Update follows: that
   // command recomputes every spectrum, so this import's samples only have to tell whether it
   // fails (see SynthesisInput::outcome_only). Messages and failures stay those of a full import.

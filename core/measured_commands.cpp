@@ -17,9 +17,9 @@ void draw_view(CommandContext& ctx, const MeasuredTrace* measured) {
   PlotLabels labels =
       plot_labels(ws.FileDum[1], ws.FileDum[2], ws.vib_type, ctx.controls, ws.separator);
   labels.symmetry = {ws.origin[1].symmetry, ws.origin[2].symmetry};
-  const PlotMap map =
-      draw_picture(*ctx.view_surface, ws.spectra, ws.nspec, true, ctx.view_style, labels,
-                   plan_overlay(ws.spectra, ws.nspec, measured, ctx.view_normalisation));
+  const PlotMap map = draw_picture(
+      *ctx.view_surface, ws.spectra, ws.nspec, true, ctx.view_style, labels,
+      plan_overlay(ws.spectra, ws.nspec, measured, ctx.view_normalisation, ctx.view_layout));
   ws.gwidth = map.gwidth;
   ws.gheight = map.gheight;
 }

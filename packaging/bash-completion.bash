@@ -40,7 +40,7 @@ _vibspec_cli() {
   local picture="--kind --shape --gauss-sigma --lorentz-fwhm --gauss-percent --points --scaling
     --factor1 --factor2 --xmin --xmax --png --svg --pdf --size --dpi --style --axes --sticks
     --labels --no-imaginary --program --quiet -q --scale1 --scale2 --raman-intensity --exp
-    --normalise --normalize"
+    --normalise --normalize --stacked --no-difference"
   local options
   case ${COMP_WORDS[1]} in
     table) options="--kind --program --info --quiet -q" ;;

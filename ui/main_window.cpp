@@ -81,6 +81,7 @@ TForm1::TForm1(Workspace& ws, Dialogs* dialogs, QWidget* parent)
     ctx.view_surface = &form2_->PaintBox1->surface();
     ctx.view_style = form2_->plotStyle();
     ctx.view_normalisation = form2_->normalisation();
+    ctx.view_layout = form2_->pictureLayout();
     ctx.leave_out_imaginary = form2_->leaveOutImaginary();
     ctx.frequency_scale = form2_->frequencyScales();
     ctx.raman_intensity = form2_->ramanIntensity();

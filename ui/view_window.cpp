@@ -111,6 +111,8 @@ SaveSize save_size(const PictureSize& size, QSize shown, double pixel_ratio) {
 const char* const kSticksKey = "view/sticks";
 const char* const kPeakLabelsKey = "view/peak_labels";
 const char* const kPeakLabelCountKey = "view/peak_label_count";
+const char* const kStackedKey = "view/stacked";
+const char* const kDifferenceKey = "view/difference";
 // The counts the "Peak labels" submenu offers.
 constexpr int kPeakLabelCounts[] = {3, 5, 10, 15, 20, 30, 50};
 
@@ -150,6 +152,7 @@ TForm2::TForm2(CommandRunner& commands, QWidget* parent)
   connect(Axes1, &QAction::toggled, this, &TForm2::styleChanged);
   connect(HighToLow1, &QAction::toggled, this, &TForm2::styleChanged);
   buildMarksMenu();
+  buildLayoutMenu();
   Plot1->addSeparator();
   LeaveOutImaginary1 = Plot1->addAction(QStringLiteral("Leave out imaginary modes"));
   LeaveOutImaginary1->setObjectName(QStringLiteral("LeaveOutImaginary1"));
@@ -272,6 +275,50 @@ void TForm2::marksChanged() {
   if (commands_.workspace().nspec > 0 && isVisible()) Redraw1Click();
 }
 
+void TForm2::buildLayoutMenu() {
+  const QSettings settings;
+  Layout1 = Plot1->addMenu(QStringLiteral("Layout"));
+  Layout1->setObjectName(QStringLiteral("Layout1"));
+  Layout1->setToolTipsVisible(true);
+  Stacking1 = new QActionGroup(this);
+  Stacking1->setObjectName(QStringLiteral("Stacking1"));
+  auto item = [this](const char* name, const QString& text, const QString& tip) {
+    QAction* action = Layout1->addAction(text);
+    action->setObjectName(QLatin1String(name));
+    action->setCheckable(true);
+    action->setToolTip(tip);
+    action->setMenuRole(QAction::NoRole);
+    return action;
+  };
+  Overlaid1 = item("Overlaid1", QStringLiteral("Overlaid"),
+                   QStringLiteral("All traces over the whole height, on one intensity scale"));
+  Stacked1 = item("Stacked1", QStringLiteral("Stacked"),
+                  QStringLiteral("Each trace in a band of its own, spectrum 1 on top, each band "
+                                 "on its own scale; the y axis has no numbers"));
+  Overlaid1->setActionGroup(Stacking1);
+  Stacked1->setActionGroup(Stacking1);
+  (settings.value(QLatin1String(kStackedKey), false).toBool() ? Stacked1 : Overlaid1)
+      ->setChecked(true);
+  Layout1->addSeparator();
+  ShowDifference1 =
+      item("ShowDifference1", QStringLiteral("Difference"),
+           QStringLiteral("The weighted difference of the two spectra (red) and its legend entry"));
+  ShowDifference1->setChecked(settings.value(QLatin1String(kDifferenceKey), true).toBool());
+  connect(Stacking1, &QActionGroup::triggered, this, &TForm2::layoutChanged);
+  connect(ShowDifference1, &QAction::toggled, this, &TForm2::layoutChanged);
+}
+
+PictureLayout TForm2::pictureLayout() const {
+  return PictureLayout{Stacked1->isChecked(), ShowDifference1->isChecked()};
+}
+
+void TForm2::layoutChanged() {
+  QSettings settings;
+  settings.setValue(QLatin1String(kStackedKey), Stacked1->isChecked());
+  settings.setValue(QLatin1String(kDifferenceKey), ShowDifference1->isChecked());
+  if (commands_.workspace().nspec > 0 && isVisible()) Redraw1Click();
+}
+
 void TForm2::buildExperimentMenu() {
   Experiment1 = MainMenu1->addMenu(QStringLiteral("Experiment"));
   Experiment1->setObjectName(QStringLiteral("Experiment1"));
@@ -390,7 +437,8 @@ void TForm2::normalisationChanged() {
 
 std::optional<Overlay> TForm2::overlay() const {
   const Workspace& ws = commands_.workspace();
-  return plan_overlay(ws.spectra, ws.nspec, ws.measured ? &*ws.measured : nullptr, normalisation());
+  return plan_overlay(ws.spectra, ws.nspec, ws.measured ? &*ws.measured : nullptr, normalisation(),
+                      pictureLayout());
 }
 
 void TForm2::ShowMeasured1Click() {
@@ -480,18 +528,16 @@ void TForm2::styleChanged() {
 
 void TForm2::showReadout(QPoint pixel) {
   const Workspace& ws = commands_.workspace();
-  const auto sample = ws.nspec > 0 ? sample_at(ws.spectra,
-                                               plot_area(PaintBox1->surface(), ws.spectra,
-                                                         plotStyle(), ws.separator, overlay()),
-                                               pixel.x())
-                                   : std::nullopt;
+  const std::optional<Overlay> shown = ws.nspec > 0 ? overlay() : std::nullopt;
+  const PlotArea area =
+      plot_area(PaintBox1->surface(), ws.spectra, plotStyle(), ws.separator, shown);
+  const auto sample = ws.nspec > 0 ? sample_at(ws.spectra, area, pixel.x()) : std::nullopt;
   if (!sample) {
     StatusBar1->clearMessage();
     return;
   }
-  const PlotArea area =
-      plot_area(PaintBox1->surface(), ws.spectra, plotStyle(), ws.separator, overlay());
-  std::string text = readout_text_to_pixel(ws.spectra, ws.nspec, *sample, area, ws.separator);
+  std::string text =
+      readout_text_to_pixel(ws.spectra, ws.nspec, *sample, area, ws.separator, shown);
   // The measured value at the same wavenumber, as read (absorbance for a transmittance).
   if (ws.measured && *sample < ws.spectra.x_calc.size()) {
     if (const auto v = measured_at(*ws.measured, ws.spectra.x_calc[*sample])) {
@@ -499,7 +545,12 @@ void TForm2::showReadout(QPoint pixel) {
     }
   }
   // Near a stick or a band's maximum: which mode it is.
-  if (const auto hit = mode_near(ws.spectra, ws.nspec, area, pixel.x())) {
+  // Stacked, the pointer over spectrum 1's or spectrum 2's band names a mode of that spectrum.
+  std::optional<int> only;
+  if (const auto band = trace_at_row(shown, ws.nspec, area.h, pixel.y() - area.y)) {
+    if (*band < 2) only = static_cast<int>(*band);
+  }
+  if (const auto hit = mode_near(ws.spectra, ws.nspec, area, pixel.x(), only)) {
     const std::size_t slot = static_cast<std::size_t>(hit->spectrum) + 1;
     text += "   |   " + mode_text(*hit, slot == 1 ? ws.StringGrid1 : ws.StringGrid2,
                                   ws.origin[slot].symmetry, ws.frequency_scale[slot - 1],
@@ -552,7 +603,7 @@ void TForm2::showPicture() {
 
 void TForm2::writePng(AtomicFile& file) const {
   const std::vector<std::string> about =
-      picture_about(commands_.workspace(), commands_.controls(), VIBSPEC_VERSION);
+      picture_about(commands_.workspace(), commands_.controls(), VIBSPEC_VERSION, pictureLayout());
   if (picture_size_.window) {
     QImage shown = PaintBox1->surface().image();
     set_png_about(shown, about);
@@ -587,7 +638,7 @@ void TForm2::writeVector(AtomicFile& file, bool pdf) const {
   picture.height_mm = size.height_mm;
   picture.text_scale = size.text_scale * style_.font_size / PictureStyle{}.font_size;
   picture.creator = "vibspec " VIBSPEC_VERSION;
-  picture.about = picture_about(ws, commands_.controls(), VIBSPEC_VERSION);
+  picture.about = picture_about(ws, commands_.controls(), VIBSPEC_VERSION, pictureLayout());
   VectorTraceSource source{&ws.spectra, ws.nspec, overlay(), trace_colours(style_),
                            size.text_scale * style_.line_width};
   write_vector_picture(

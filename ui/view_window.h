@@ -54,6 +54,8 @@ class TForm2 : public QMainWindow {
   void applyRamanIntensity(const std::optional<RamanLaser>& choice);
   // The "Experiment" menu's normalisation of the traces.
   Normalisation normalisation() const;
+  // The "Layout" submenu of the Plot menu: overlaid or stacked traces, the difference or not.
+  PictureLayout pictureLayout() const;
   // Shows a command's note in the status bar until the mouse reads out a sample.
   void showNote(const QString& text);
 
@@ -98,6 +100,11 @@ class TForm2 : public QMainWindow {
   QMenu* PeakLabels1;
   QAction* ShowPeakLabels1;
   QActionGroup* PeakLabelCount1;
+  QMenu* Layout1;
+  QActionGroup* Stacking1;
+  QAction* Overlaid1;
+  QAction* Stacked1;
+  QAction* ShowDifference1;
   QAction* ScaleFactors1;
   QAction* RamanIntensities1;
   QMenu* Experiment1;
@@ -133,6 +140,9 @@ class TForm2 : public QMainWindow {
   // "Sticks" and the "Peak labels" submenu of the Plot menu.
   void buildMarksMenu();
   void marksChanged();
+  // The "Layout" submenu of the Plot menu.
+  void buildLayoutMenu();
+  void layoutChanged();
   void normalisationChanged();
   // The stored samples as the view's Redraw draws them, axes as set.
   void drawStored(PlotSurface& surface) const;

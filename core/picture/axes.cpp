@@ -41,13 +41,14 @@ int text_height(const PlotSurface& surface) {
 // The axis titles.
 constexpr std::string_view kXTitle = "Wavenumber (cm-1)";
 
-// Passes every call on to the surface and draws the grey zero line (row < 0: none) and the
-// sticks right after the plot area is cleared, so the traces are drawn over them.
+// Passes every call on to the surface and draws the grey zero lines (one per stacked band, rows
+// < 0 for none) and the sticks right after the plot area is cleared, so the traces are drawn
+// over them.
 class ZeroLineSurface : public PlotSurface {
  public:
-  ZeroLineSurface(PlotSurface& target, std::int32_t row,
+  ZeroLineSurface(PlotSurface& target, const std::vector<std::int32_t>& rows,
                   const std::vector<StickLine>* sticks = nullptr)
-      : target_(target), row_(row), sticks_(sticks) {}
+      : target_(target), rows_(rows), sticks_(sticks) {}
   int width() const override { return target_.width(); }
   int height() const override { return target_.height(); }
   void set_pen(Rgb colour) override { target_.set_pen(colour); }
@@ -56,10 +57,11 @@ class ZeroLineSurface : public PlotSurface {
     target_.rectangle(x1, y1, x2, y2);
     if (done_) return;
     done_ = true;
-    if (row_ >= 0 && row_ < target_.height()) {
+    for (const std::int32_t row : rows_) {
+      if (row < 0 || row >= target_.height()) continue;
       target_.set_pen(kGrey);
-      target_.move_to(0, row_);
-      target_.line_to(surface_width(target_) - 1, row_);
+      target_.move_to(0, row);
+      target_.line_to(surface_width(target_) - 1, row);
     }
     if (sticks_ != nullptr) draw_sticks(target_, *sticks_);
   }
@@ -69,7 +71,7 @@ class ZeroLineSurface : public PlotSurface {
 
  private:
   PlotSurface& target_;
-  std::int32_t row_;
+  const std::vector<std::int32_t>& rows_;
   const std::vector<StickLine>* sticks_;
   bool done_ = false;
 };
@@ -99,6 +101,8 @@ Spectra picture_range(const Spectra& s, const std::optional<Overlay>& overlay) {
   return r;
 }
 
+bool stacked(const std::optional<Overlay>& overlay) { return overlay && overlay->layout.stacked; }
+
 PlotMap area_map(const PlotArea& area, const Spectra& s) {
   return PlotMap{area.w, area.h, s.gxmin, s.gxmax, s.gymin, s.gymax};
 }
@@ -125,8 +129,9 @@ Ticks spaced_ticks(double lo, double hi, int pixels, MinSpacing min_spacing) {
   return {};
 }
 
-Layout layout(const PlotSurface& surface, const Spectra& s, const PlotStyle& style,
-              char separator) {
+// Stacked bands share no y scale: their y axis has no numbers (y_numbers false).
+Layout layout(const PlotSurface& surface, const Spectra& s, const PlotStyle& style, char separator,
+              bool y_numbers) {
   Layout l;
   const int width = surface_width(surface);
   const int height = surface_height(surface);
@@ -140,7 +145,9 @@ Layout layout(const PlotSurface& surface, const Spectra& s, const PlotStyle& sty
   const int bottom = l.tick + l.gap + th + l.gap + th + l.gap;
   const int ph = height - top - bottom;
   if (ph < 2 * th) return l;
-  l.y_ticks = spaced_ticks(s.gymin, s.gymax, ph, [&](const Ticks&) { return th + l.gap; });
+  if (y_numbers) {
+    l.y_ticks = spaced_ticks(s.gymin, s.gymax, ph, [&](const Ticks&) { return th + l.gap; });
+  }
   const int left = l.gap + th + l.gap + widest(surface, l.y_ticks, separator) + l.gap + l.tick;
   int right = 2 * th;
   auto x_ticks_for = [&](int pw) {
@@ -222,7 +229,7 @@ std::string tick_text(double value, double step, char separator) {
 
 PlotArea plot_area(const PlotSurface& surface, const Spectra& spectra, const PlotStyle& style,
                    char separator, const std::optional<Overlay>& overlay) {
-  return layout(surface, picture_range(spectra, overlay), style, separator).area;
+  return layout(surface, picture_range(spectra, overlay), style, separator, !stacked(overlay)).area;
 }
 
 std::string formula_text(const std::string& edit1, const std::string& edit2,
@@ -269,7 +276,7 @@ PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std
   }
   if (!spectra.x_calc.empty()) check_plot_range(spectra, labels.separator);
   const Spectra range = picture_range(spectra, overlay);
-  const Layout l = layout(surface, range, style, labels.separator);
+  const Layout l = layout(surface, range, style, labels.separator, !stacked(overlay));
   if (!l.framed) {
     unframed();
     return;
@@ -283,9 +290,18 @@ PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std
   gap_ = l.gap;
   traces_ = TracePlan(a.w, a.h, spectra, nspec, clipping, DrawMode::kFast, overlay);
   const PlotMap map = area_map(a, range);
-  const bool zero_inside =
-      std::min(range.gymin, range.gymax) < 0 && std::max(range.gymin, range.gymax) > 0;
-  zero_row_ = zero_inside ? fy(map, 0.0) : -1;
+  auto zero_inside = [](double lo, double hi) {
+    return std::min(lo, hi) < 0 && std::max(lo, hi) > 0;
+  };
+  if (!stacked(overlay)) {
+    if (zero_inside(range.gymin, range.gymax)) zero_rows_.push_back(fy(map, 0.0));
+  } else {
+    // Each band its own zero line, where its range holds zero.
+    for (const std::size_t t : drawn_traces(overlay, nspec)) {
+      const PlotMap own = trace_map(map, overlay, t);
+      if (zero_inside(own.gymin, own.gymax)) zero_rows_.push_back(fy(own, 0.0));
+    }
+  }
   const char sep = labels.separator;
   for (double v : l.x_ticks.values) {
     x_labels_.push_back({a.x + shown_column(a, fx(map, v)), tick_text(v, l.x_ticks.step, sep)});
@@ -296,6 +312,7 @@ PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std
   // Normalised traces are no longer in the unit of the computed intensities.
   const std::string normalised = overlay ? normalised_title(overlay->normalisation) : "";
   y_title_ = normalised.empty() ? labels.y_title : normalised;
+  if (stacked(overlay)) y_title_ += kStackedNote;
   if (nspec < 1) return;
   if (style.sticks && !spectra.x_calc.empty()) {
     sticks_ = plan_sticks(spectra, nspec, overlay, map);
@@ -307,7 +324,7 @@ PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std
   legend_.push_back({kBlue, labels.name1.empty() ? "Spectrum 1" : labels.name1});
   if (nspec == 2) {
     legend_.push_back({kGreen, labels.name2.empty() ? "Spectrum 2" : labels.name2});
-    legend_.push_back({kRed, labels.formula});
+    if (trace_drawn(overlay, nspec, kDifferenceTrace)) legend_.push_back({kRed, labels.formula});
   }
   const MeasuredTrace* measured = overlay ? overlay->measured : nullptr;
   if (measured != nullptr) legend_.push_back({kMeasuredColour, measured->label});
@@ -329,8 +346,9 @@ PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std
   {
     double best = -1;
     double best_x = 0, best_y = 0;
-    auto strongest = [&](const std::vector<double>& xs, const std::vector<double>& y,
-                         double factor) {
+    std::size_t best_trace = 0;
+    auto strongest = [&](const std::vector<double>& xs, const std::vector<double>& y, double factor,
+                         std::size_t trace) {
       const std::size_t count = std::min(y.size(), xs.size());
       for (std::size_t i = 0; i < count; ++i) {
         const double x = xs[i];
@@ -342,20 +360,26 @@ PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std
           best = v;
           best_x = x;
           best_y = value;
+          best_trace = trace;
         }
       }
     };
     std::array<const std::vector<double>*, 3> traces{&spectra.y_calc, &spectra.y2_calc,
                                                      &spectra.y3_calc};
     for (std::size_t t = 0; t < (nspec == 2 ? 3u : 1u); ++t) {
-      strongest(spectra.x_calc, *traces[t], overlay ? overlay->scale[t] : 1.0);
+      if (!trace_drawn(overlay, nspec, t)) continue;
+      strongest(spectra.x_calc, *traces[t], overlay ? overlay->scale[t] : 1.0, t);
     }
-    if (measured != nullptr) strongest(measured->x, measured->y, overlay->measured_scale);
+    if (measured != nullptr) {
+      strongest(measured->x, measured->y, overlay->measured_scale, kMeasuredTrace);
+    }
     if (best >= 0) {
       have_band = true;
+      // Stacked, the band stands in its own band's rows.
+      const PlotMap own = trace_map(map, overlay, best_trace);
       band_col = shown_column(a, fx(map, best_x));
-      const int r0 = std::clamp(fy(map, 0.0), 0, a.h);
-      const int r1 = std::clamp(fy(map, best_y), 0, a.h);
+      const int r0 = std::clamp(fy(own, 0.0), 0, a.h);
+      const int r1 = std::clamp(fy(own, best_y), 0, a.h);
       band_top = std::min(r0, r1);
       band_bottom = std::max(r0, r1);
     }
@@ -387,7 +411,7 @@ PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std
 PlotMap PicturePlan::draw(PlotSurface& surface) const {
   if (!framed_) {
     if (sticks_.empty() && peak_labels_.empty()) return traces_.draw(surface);
-    ZeroLineSurface traces(surface, -1, &sticks_);
+    ZeroLineSurface traces(surface, zero_rows_, &sticks_);
     const PlotMap drawn = traces_.draw(traces);
     draw_peak_labels(surface, peak_labels_);
     return drawn;
@@ -400,7 +424,7 @@ PlotMap PicturePlan::draw(PlotSurface& surface) const {
   surface.rectangle(a.x - 1, a.y - 1, a.x + a.w + 1, a.y + a.h + 1);
 
   surface.begin_area(a.x, a.y, a.w, a.h, a.mirrored);
-  ZeroLineSurface traces(surface, zero_row_, &sticks_);
+  ZeroLineSurface traces(surface, zero_rows_, &sticks_);
   const PlotMap drawn = traces_.draw(traces);
   surface.end_area();
   draw_peak_labels(surface, peak_labels_);

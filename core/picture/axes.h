@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/controls.h"
@@ -50,6 +51,10 @@ Ticks round_ticks(double lo, double hi, int max_count);
 // A tick value with as many decimals as its step needs, e.g. 1500 for step 500, 0.0002 for step
 // 1E-4, -0 written 0.
 std::string tick_text(double value, double step, char separator);
+
+// What the y axis title adds when the traces are stacked, each band on its own scale: the
+// axis has no numbers then.
+inline constexpr std::string_view kStackedNote = ", stacked";
 
 // Where the traces go on a surface: the whole surface without axes.
 struct PlotArea {
@@ -103,7 +108,7 @@ class PicturePlan {
   PlotArea area_;
   int height_ = 0;
   int th_ = 0, tick_ = 0, gap_ = 0;
-  std::int32_t zero_row_ = -1;  // the grey line at zero, -1 without one
+  std::vector<std::int32_t> zero_rows_;  // the grey lines at zero: one, or one per band
   std::vector<Label> x_labels_, y_labels_;
   std::string y_title_;
   int legend_x_ = 0, legend_y_ = 0, legend_w_ = 0, legend_h_ = 0;
@@ -116,7 +121,9 @@ class PicturePlan {
 // draw_plot framed: without axes exactly draw_plot. With axes: a white picture with a frame,
 // round ticks and their values on both axes, the axis titles, a grey line at zero, the traces
 // inside the frame (draw_plot on the plot area) and a legend in the corner that hides the
-// strongest band least. Refuses an empty plot range as draw_plot does, before drawing anything.
+// strongest band least. Stacked (the overlay's layout): each band its own zero line, and the y
+// axis no ticks or numbers, its title saying so (kStackedNote). Refuses an empty plot range as
+// draw_plot does, before drawing anything.
 PlotMap draw_picture(PlotSurface& surface, const Spectra& spectra, std::int32_t nspec,
                      bool clipping, const PlotStyle& style, const PlotLabels& labels,
                      const std::optional<Overlay>& overlay = std::nullopt);

@@ -34,8 +34,8 @@ std::string short_number(double value, char separator) {
 
 }  // namespace
 
-std::optional<ModeHit> mode_near(const Spectra& s, std::int32_t nspec, const PlotArea& area,
-                                 int px) {
+std::optional<ModeHit> mode_near(const Spectra& s, std::int32_t nspec, const PlotArea& area, int px,
+                                 std::optional<int> only) {
   if (nspec < 1 || area.w <= 0 || s.x_calc.empty()) return std::nullopt;
   const double lo = std::min(s.gxmin, s.gxmax);
   const double hi = std::max(s.gxmin, s.gxmax);
@@ -44,7 +44,9 @@ std::optional<ModeHit> mode_near(const Spectra& s, std::int32_t nspec, const Plo
   const std::size_t shown = nspec == 2 ? 2 : 1;
   std::optional<ModeHit> best;
   std::int64_t best_distance = kNearPixels + 1;
+  auto looked_at = [&](std::size_t t) { return !only || *only == static_cast<int>(t); };
   for (std::size_t t = 0; t < shown; ++t) {
+    if (!looked_at(t)) continue;
     for (const ModeStick& m : *sticks[t]) {
       // A mode without intensity (IR- or Raman-inactive) has no stick to point at.
       if (!(m.frequency >= lo && m.frequency <= hi) || m.intensity == 0) continue;
@@ -59,6 +61,7 @@ std::optional<ModeHit> mode_near(const Spectra& s, std::int32_t nspec, const Plo
   if (best) return best;
   // No stick near: a maximum of a curve, and the mode that makes its band.
   for (std::size_t t = 0; t < shown; ++t) {
+    if (!looked_at(t)) continue;
     const std::vector<double>& y = *curves[t];
     const std::size_t n = std::min(s.x_calc.size(), y.size());
     // In 64 bits: a pointer at the ends of int has no neighbour columns beyond them.
@@ -121,18 +124,28 @@ std::string value_to_step(double value, double step, char separator) {
 }
 
 std::string readout_text_to_pixel(const Spectra& s, std::int32_t nspec, std::size_t i,
-                                  const PlotArea& area, char separator) {
+                                  const PlotArea& area, char separator,
+                                  const std::optional<Overlay>& overlay) {
   // One digit finer than a pixel: neighbouring columns never read the same; and the wavenumber
   // at least to the sample spacing, so that neighbouring samples never do either.
   double x_step = area.w > 0 ? std::abs(s.gxmax - s.gxmin) / area.w / 10 : 0;
   if (s.x_calc.size() >= 2) x_step = std::min(x_step, std::abs(s.x_calc[1] - s.x_calc[0]));
   const double y_step = area.h > 0 ? std::abs(s.gymax - s.gymin) / area.h / 10 : 0;
+  // Stacked, a row of a band spans its own range (of the values times the trace's factor).
+  auto step_of = [&](std::size_t t) {
+    if (!overlay || !overlay->layout.stacked || area.h <= 0) return y_step;
+    const auto [lo, hi] = trace_y_range(*overlay, t);
+    return std::abs(hi - lo) / overlay->scale[t] / area.h / 10;
+  };
   auto value = [&](const std::vector<double>& v, double step) {
     return i < v.size() ? value_to_step(v[i], step, separator) : std::string("-");
   };
-  std::string text = value(s.x_calc, x_step) + " cm-1   S1 = " + value(s.y_calc, y_step);
+  std::string text = value(s.x_calc, x_step) + " cm-1   S1 = " + value(s.y_calc, step_of(0));
   if (nspec == 2) {
-    text += "   S2 = " + value(s.y2_calc, y_step) + "   difference = " + value(s.y3_calc, y_step);
+    text += "   S2 = " + value(s.y2_calc, step_of(1));
+    if (trace_drawn(overlay, nspec, kDifferenceTrace)) {
+      text += "   difference = " + value(s.y3_calc, step_of(kDifferenceTrace));
+    }
   }
   return text;
 }

@@ -1,9 +1,12 @@
 #include "core/picture/overlay.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/message_text.h"
@@ -132,29 +135,101 @@ double normalising_factor(const double* x, const double* y, std::size_t count, d
                    normalisation);
 }
 
+namespace {
+
+bool drawn_in(const PictureLayout& layout, std::int32_t nspec, std::size_t t) {
+  if (t == 0) return true;  // also after Reset All (nspec 0), as the plot draws it
+  if (nspec != 2 || t > kDifferenceTrace) return false;
+  return t != kDifferenceTrace || layout.difference;
+}
+
+std::vector<std::size_t> band_order(const PictureLayout& layout, std::int32_t nspec,
+                                    bool measured) {
+  std::vector<std::size_t> order;
+  for (std::size_t t = 0; t <= kDifferenceTrace; ++t) {
+    if (drawn_in(layout, nspec, t)) order.push_back(t);
+  }
+  if (measured && nspec >= 1) order.push_back(kMeasuredTrace);
+  return order;
+}
+
+// The range of a band: its trace's extent and zero, with margins of 5 % of that height on
+// either side, so that neighbouring bands keep a tenth of a band between their traces.
+std::array<long double, 2> band_range(Extent e) {
+  e.take(0.0);
+  const long double height = static_cast<long double>(e.hi) - e.lo;
+  long double lo = e.lo - 0.05L * height;
+  long double hi = e.hi + 0.05L * height;
+  // A trace that is zero throughout: a band around zero.
+  if (static_cast<double>(lo) == static_cast<double>(hi)) {
+    lo = -1;
+    hi = 1;
+  }
+  return {lo, hi};
+}
+
+}  // namespace
+
+bool trace_drawn(const std::optional<Overlay>& overlay, std::int32_t nspec, std::size_t t) {
+  return drawn_in(overlay ? overlay->layout : PictureLayout{}, nspec, t);
+}
+
+std::vector<std::size_t> drawn_traces(const std::optional<Overlay>& overlay, std::int32_t nspec) {
+  return band_order(overlay ? overlay->layout : PictureLayout{}, nspec,
+                    overlay && overlay->measured != nullptr);
+}
+
+std::array<double, 2> trace_y_range(const Overlay& overlay, std::size_t t) {
+  if (!overlay.layout.stacked || t > kMeasuredTrace) return {overlay.gymin, overlay.gymax};
+  return {overlay.band_ymin[t], overlay.band_ymax[t]};
+}
+
+std::optional<std::size_t> trace_at_row(const std::optional<Overlay>& overlay, std::int32_t nspec,
+                                        int height, int row) {
+  if (!overlay || !overlay->layout.stacked || height <= 0 || row < 0 || row >= height) {
+    return std::nullopt;
+  }
+  const std::vector<std::size_t> order = drawn_traces(overlay, nspec);
+  if (order.empty()) return std::nullopt;
+  const auto k = static_cast<std::size_t>(std::int64_t{row} * std::int64_t(order.size()) / height);
+  return order[std::min(k, order.size() - 1)];
+}
+
 std::optional<Overlay> plan_overlay(const Spectra& s, std::int32_t nspec,
-                                    const MeasuredTrace* measured, Normalisation normalisation) {
-  if (measured == nullptr && normalisation == Normalisation::kNone) return std::nullopt;
+                                    const MeasuredTrace* measured, Normalisation normalisation,
+                                    const PictureLayout& asked) {
+  // One spectrum has no difference to leave out.
+  PictureLayout layout = asked;
+  if (nspec < 2) layout.difference = true;
+  if (measured == nullptr && normalisation == Normalisation::kNone && layout == PictureLayout{}) {
+    return std::nullopt;
+  }
   if (nspec < 1 || s.x_calc.empty()) return std::nullopt;
   Overlay o;
   o.measured = measured;
   o.normalisation = normalisation;
+  o.layout = layout;
   const double xlo = std::min(s.gxmin, s.gxmax);
   const double xhi = std::max(s.gxmin, s.gxmax);
   Extent extent;
+  std::array<Extent, 4> own;  // each trace's, for its band
   const bool with_area = normalisation == Normalisation::kArea;
-  if (normalisation == Normalisation::kNone) {
+  // The computed range holds all three traces as they are: it serves unless one is left out,
+  // scaled or given a band of its own.
+  if (normalisation == Normalisation::kNone && layout.difference && !layout.stacked) {
     extent.take(s.dymin);
     extent.take(s.dymax);
   } else {
     const std::array<const std::vector<double>*, 3> traces{&s.y_calc, &s.y2_calc, &s.y3_calc};
-    for (std::size_t t = 0; t < (nspec == 2 ? 3u : 1u); ++t) {
+    for (std::size_t t = 0; t <= kDifferenceTrace; ++t) {
+      if (!drawn_in(layout, nspec, t)) continue;
       const std::size_t count = std::min(s.x_calc.size(), traces[t]->size());
       const double* x = s.x_calc.data();
       const double* y = traces[t]->data();
       const TraceStats stats = trace_stats(x, y, count, xlo, xhi, false, with_area);
       o.scale[t] = factor_of(stats, normalisation);
       take_scaled(extent, stats, o.scale[t]);
+      take_scaled(own[t], stats, o.scale[t]);
     }
   }
   if (measured != nullptr) {
@@ -163,14 +238,30 @@ std::optional<Overlay> plan_overlay(const Spectra& s, std::int32_t nspec,
                                          measured->sticks, with_area);
     o.measured_scale = factor_of(stats, normalisation);
     take_scaled(extent, stats, o.measured_scale);
+    take_scaled(own[kMeasuredTrace], stats, o.measured_scale);
     // Sticks rise from zero.
     if (measured->sticks && extent.lo <= extent.hi) extent.take(0.0);
+  }
+  if (layout.stacked) {
+    const std::vector<std::size_t> order = band_order(layout, nspec, measured != nullptr);
+    const auto n = static_cast<long double>(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      const std::size_t t = order[k];
+      const auto [lo, hi] = band_range(own[t]);
+      // The whole height over n bands of this range, this band k from the top.
+      const long double bottom = lo - (n - 1 - static_cast<long double>(k)) * (hi - lo);
+      o.band_ymin[t] = static_cast<double>(bottom);
+      o.band_ymax[t] = static_cast<double>(bottom + n * (hi - lo));
+    }
+    o.gymin = 0;
+    o.gymax = static_cast<double>(order.size());
+    return o;
   }
   o.gymin = s.gymin;
   o.gymax = s.gymax;
   // Nothing beyond the computed range: the computed picture's own y range.
-  if (!(extent.lo <= extent.hi) ||
-      (normalisation == Normalisation::kNone && extent.lo == s.dymin && extent.hi == s.dymax)) {
+  if (!(extent.lo <= extent.hi) || (normalisation == Normalisation::kNone && layout.difference &&
+                                    extent.lo == s.dymin && extent.hi == s.dymax)) {
     return o;
   }
   // The same 1 % margins as the computed range, opened around a flat trace.

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/picture/layout.h"
 #include "core/ports.h"
 #include "core/spectrum/spectra.h"
 
@@ -59,16 +61,44 @@ struct Overlay {
   const MeasuredTrace* measured = nullptr;  // must outlive the overlay, unchanged
   double gymin = 0, gymax = 0;
   Normalisation normalisation = Normalisation::kNone;
+  PictureLayout layout = {};
+  // Stacked: per trace (spectrum 1, spectrum 2, the difference, the measured one) the y range
+  // of its values times its factor that puts it into its band; gymin .. gymax is then 0 .. the
+  // number of bands, band k (from the top) of n lying between n - k - 1 and n - k.
+  std::array<double, 4> band_ymin{0, 0, 0, 0};
+  std::array<double, 4> band_ymax{0, 0, 0, 0};
 };
+
+// The trace numbers of an overlay: 0 spectrum 1, 1 spectrum 2, 2 the difference, 3 measured.
+inline constexpr std::size_t kDifferenceTrace = 2;
+inline constexpr std::size_t kMeasuredTrace = 3;
+
+// Whether the computed trace t is drawn with nspec spectra: spectrum 1 always, spectrum 2 with
+// two, the difference with two unless the layout leaves it out.
+bool trace_drawn(const std::optional<Overlay>& overlay, std::int32_t nspec, std::size_t t);
+
+// The traces drawn, from the top band to the lowest one (the measured one last, where shown).
+std::vector<std::size_t> drawn_traces(const std::optional<Overlay>& overlay, std::int32_t nspec);
+
+// The y range over which trace t is drawn, its values times its factor: the overlay's own, or
+// stacked, the range of its band.
+std::array<double, 2> trace_y_range(const Overlay& overlay, std::size_t t);
+
+// Stacked: the trace whose band holds row (0 the top) of a plot area height rows high; nullopt
+// outside the area or when the traces are not stacked.
+std::optional<std::size_t> trace_at_row(const std::optional<Overlay>& overlay, std::int32_t nspec,
+                                        int height, int row);
 
 // The y axis title of normalised traces, e.g. "Intensity, each trace's highest point = 1";
 // empty for none.
 std::string normalised_title(Normalisation normalisation);
 
-// The overlay of a measured trace (or none) and a normalisation over the spectra's shown x
-// range; nullopt when there is nothing to add, and the picture is then drawn exactly as without
-// one. The y range has the 1 % margins of the computed one.
+// The overlay of a measured trace (or none), a normalisation and a layout over the spectra's
+// shown x range; nullopt when there is nothing to add, and the picture is then drawn exactly as
+// without one. The y range is that of the traces drawn, with the 1 % margins of the computed
+// one; a stacked band holds its trace and zero, with 5 % margins so that bands stay apart.
 std::optional<Overlay> plan_overlay(const Spectra& spectra, std::int32_t nspec,
-                                    const MeasuredTrace* measured, Normalisation normalisation);
+                                    const MeasuredTrace* measured, Normalisation normalisation,
+                                    const PictureLayout& layout = {});
 
 }  // namespace vibspec

@@ -166,6 +166,7 @@ std::vector<PeakLabel> plan_peak_labels(const PlotSurface& surface, const Spectr
   const int pad = 1;
   for (std::size_t t = 0; t < (nspec == 2 ? 2u : 1u); ++t) {
     const double scale = overlay ? overlay->scale[t] : 1.0;
+    const PlotMap own = trace_map(map, overlay, t);
     for (const Peak& p : strongest_maxima(spectra.x_calc, *curves[t], scale, lo, hi, count)) {
       const double rounded = std::round(p.x);
       if (!(std::abs(rounded) < 1e15)) continue;
@@ -180,7 +181,7 @@ std::vector<PeakLabel> plan_peak_labels(const PlotSurface& surface, const Spectr
       candidates.push_back({{static_cast<int>(std::clamp<std::int64_t>(std::int64_t{area.x} + shown,
                                                                        -kPixelLimit, kPixelLimit)),
                              static_cast<int>(std::clamp<std::int64_t>(
-                                 std::int64_t{area.y} + fy(map, p.y), -kPixelLimit, kPixelLimit)),
+                                 std::int64_t{area.y} + fy(own, p.y), -kPixelLimit, kPixelLimit)),
                              w, th},
                             std::move(text),
                             colours[t]});

@@ -468,6 +468,15 @@ TracePlan::TracePlan(std::int32_t width, std::int32_t height, const Spectra& spe
     if (!std::isfinite(map_.gymin) || !std::isfinite(map_.gymax)) {
       throw FloatError("The plot range is not finite");
     }
+    // A band reaching past the doubles: a trace too large to scale into it.
+    if (overlay_->layout.stacked) {
+      for (const std::size_t t : drawn_traces(overlay_, nspec_)) {
+        const auto [lo, hi] = trace_y_range(*overlay_, t);
+        if (!std::isfinite(lo) || !std::isfinite(hi) || !(lo < hi)) {
+          throw FloatError("The plot range is not finite");
+        }
+      }
+    }
   }
   fast_ = !x.empty() && mode == DrawMode::kFast && direction(x.data(), x.size()) != 0;
   if (fast_) runs_ = column_runs(map_, x.data(), x.size());
@@ -490,11 +499,13 @@ PlotMap TracePlan::draw(PlotSurface& surface) const {
                           {&spectra.y2_calc, kGreen, false},
                           {&spectra.y3_calc, kRed, false}};
   for (std::size_t t = 0; t < (nspec_ == 2 ? 3u : 1u); ++t) {
+    if (!trace_drawn(overlay_, nspec_, t)) continue;
     const Trace& trace = traces[t];
     const std::size_t count = std::min(x.size(), trace.y->size());
     if (count == 0) continue;
     surface.set_pen(trace.colour);
-    const PlotMap map = overlay_ ? scaled_map(map_, overlay_->scale[t]) : map_;
+    const PlotMap map =
+        overlay_ ? scaled_map(trace_map(map_, overlay_, t), overlay_->scale[t]) : map_;
     if (fast_) {
       draw_fast(surface, map, x.data(), trace.y->data(), count, trace.clipped, runs_, x.size());
     } else {
@@ -509,7 +520,8 @@ void TracePlan::draw_measured(PlotSurface& surface) const {
   const MeasuredTrace& m = *overlay_->measured;
   const std::size_t count = std::min(m.x.size(), m.y.size());
   if (count == 0) return;
-  const PlotMap map = scaled_map(map_, overlay_->measured_scale);
+  const PlotMap map =
+      scaled_map(trace_map(map_, overlay_, kMeasuredTrace), overlay_->measured_scale);
   surface.set_pen(kMeasuredColour);
   if (m.sticks) {
     // A peak table: a line from zero to each peak within the range.
@@ -527,6 +539,15 @@ void TracePlan::draw_measured(PlotSurface& surface) const {
   } else {
     draw_every_segment(surface, map, m.x.data(), m.y.data(), count, false);
   }
+}
+
+PlotMap trace_map(const PlotMap& map, const std::optional<Overlay>& overlay, std::size_t t) {
+  if (!overlay || !overlay->layout.stacked) return map;
+  PlotMap band = map;
+  const auto [lo, hi] = trace_y_range(*overlay, t);
+  band.gymin = lo;
+  band.gymax = hi;
+  return band;
 }
 
 PlotMap draw_plot(PlotSurface& surface, const Spectra& spectra, std::int32_t nspec, bool clipping,

@@ -66,7 +66,8 @@ class TracePlan {
             bool clipping, DrawMode mode = DrawMode::kFast,
             const std::optional<Overlay>& overlay = std::nullopt);
   // Clears the surface and draws the blue trace (clipped to (gxmin, gxmax) when clipping is on),
-  // then the green and red traces when nspec is 2, then the measured trace of the overlay. With
+  // then the green and red traces when nspec is 2 (the red one unless the overlay's layout
+  // leaves it out), then the measured trace of the overlay, each stacked one in its band. With
   // no samples stored it only clears.
   // Allocates nothing. Returns the mapping used.
   PlotMap draw(PlotSurface& surface) const;
@@ -84,6 +85,10 @@ class TracePlan {
   bool measured_fast_ = false;
   std::vector<ColumnRun> measured_runs_;
 };
+
+// The mapping of trace t (see Overlay) for its values times its factor: map itself, or stacked,
+// map over the range of the trace's band.
+PlotMap trace_map(const PlotMap& map, const std::optional<Overlay>& overlay, std::size_t t);
 
 // TracePlan for the surface's size, drawn at once.
 PlotMap draw_plot(PlotSurface& surface, const Spectra& spectra, std::int32_t nspec, bool clipping,

@@ -31,7 +31,6 @@ std::vector<StickLine> plan_sticks(const Spectra& spectra, std::int32_t nspec,
   if (nspec < 1) return lines;
   const double lo = std::min(map.gxmin, map.gxmax);
   const double hi = std::max(map.gxmin, map.gxmax);
-  const std::int32_t base = fy(map, 0.0);
   struct Source {
     const std::vector<double>* y;
     const std::vector<ModeStick>* sticks;
@@ -44,9 +43,12 @@ std::vector<StickLine> plan_sticks(const Spectra& spectra, std::int32_t nspec,
     const double factor = stick_factor(spectra.x_calc, *src.y, overlay ? overlay->scale[t] : 1.0,
                                        *src.sticks, lo, hi);
     if (factor == 0) continue;
+    // Stacked, the sticks stand on their spectrum's own zero, in its band.
+    const PlotMap own = trace_map(map, overlay, t);
+    const std::int32_t base = fy(own, 0.0);
     for (const ModeStick& s : *src.sticks) {
       if (!(s.frequency >= lo && s.frequency <= hi)) continue;
-      lines.push_back({fx(map, s.frequency), base, fy(map, s.intensity * factor), src.colour});
+      lines.push_back({fx(own, s.frequency), base, fy(own, s.intensity * factor), src.colour});
     }
   }
   return lines;

@@ -37,7 +37,8 @@ double stick_factor(const std::vector<double>& x, const std::vector<double>& y, 
                     const std::vector<ModeStick>& sticks, double lo, double hi);
 
 // The sticks of spectrum 1 (blue) and, with two spectra, spectrum 2 (green) inside the x range of
-// map, mapped with it; none for the difference. overlay: the traces' factors, as drawn.
+// map, mapped with it (stacked, with the band's mapping of their spectrum); none for the
+// difference. overlay: the traces' factors and bands, as drawn.
 std::vector<StickLine> plan_sticks(const Spectra& spectra, std::int32_t nspec,
                                    const std::optional<Overlay>& overlay, const PlotMap& map);
 

@@ -88,11 +88,15 @@ void RecolourSurface::set_pen(Rgb colour) {
 }
 
 std::vector<std::string> picture_about(const Workspace& ws, const Controls& controls,
-                                       const std::string& version) {
+                                       const std::string& version, const PictureLayout& layout) {
   std::vector<std::string> lines = provenance(ws, controls, version);
   lines.push_back("frequency scale factors: " + number_to_text(ws.frequency_scale[0], '.') + ", " +
                   number_to_text(ws.frequency_scale[1], '.'));
   if (ws.measured) lines.push_back("measured: " + base_name(ws.measured->path));
+  // One spectrum has no difference to leave out.
+  PictureLayout shown = layout;
+  if (ws.nspec < 2) shown.difference = true;
+  if (const std::string text = layout_about(shown); !text.empty()) lines.push_back(text);
   return lines;
 }
 

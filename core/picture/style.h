@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/controls.h"
+#include "core/picture/layout.h"
 #include "core/picture/vector_trace.h"
 #include "core/ports.h"
 #include "core/workspace.h"
@@ -77,9 +78,10 @@ class RecolourSurface : public PlotSurface {
 };
 
 // How a picture was made, for its metadata: the lines of provenance() and the frequency scale
-// factors, and the measured spectrum's file where one is shown, e.g. "frequency scale factors:
-// 0.9614, 1", "measured: film.jdx".
+// factors, the measured spectrum's file where one is shown and the layout where it is not the
+// default, e.g. "frequency scale factors: 0.9614, 1", "measured: film.jdx", "layout: stacked".
 std::vector<std::string> picture_about(const Workspace& ws, const Controls& controls,
-                                       const std::string& version);
+                                       const std::string& version,
+                                       const PictureLayout& layout = {});
 
 }  // namespace vibspec

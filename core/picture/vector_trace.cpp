@@ -136,10 +136,19 @@ std::vector<VectorTrace> vector_traces(const Spectra& spectra, std::int32_t nspe
   const bool x_ordered = area.columns > 0 && monotonic(x, x.size());
   const std::vector<double>* ys[3] = {&spectra.y_calc, &spectra.y2_calc, &spectra.y3_calc};
   const Rgb rgb[3] = {colours.spectrum1, colours.spectrum2, colours.difference};
+  // Stacked, each trace over its band's range; otherwise all over the one range, as before.
+  auto band = [&](std::size_t t) {
+    if (!overlay || !overlay->layout.stacked) return;
+    const auto [lo, hi] = trace_y_range(*overlay, t);
+    map.y0 = lo;
+    map.yspan = hi - lo;
+  };
   for (std::size_t t = 0; t < (nspec == 2 ? 3u : 1u) && nspec > 0; ++t) {
+    if (!trace_drawn(overlay, nspec, t)) continue;
     const std::size_t count = std::min(x.size(), ys[t]->size());
     if (count == 0) continue;
     map.factor = overlay ? overlay->scale[t] : 1.0;
+    band(t);
     const std::vector<RealPoint> points = thinned(x, *ys[t], count, map, area.columns, x_ordered);
     VectorTrace trace{rgb[t], {}};
     clip_polyline(points.data(), points.size(), frame, trace.pieces);
@@ -150,6 +159,7 @@ std::vector<VectorTrace> vector_traces(const Spectra& spectra, std::int32_t nspe
   if (m == nullptr) return traces;
   const std::size_t count = std::min(m->x.size(), m->y.size());
   map.factor = overlay->measured_scale;
+  band(kMeasuredTrace);
   VectorTrace trace{colours.measured, {}};
   if (m->sticks) {
     // A peak table: a line from zero to each peak.

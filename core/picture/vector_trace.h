@@ -38,7 +38,8 @@ struct VectorArea {
 };
 
 // The traces that TracePlan draws (spectrum 1, then spectrum 2 and the difference when nspec is
-// 2, then the measured trace of the overlay) as polylines in real coordinates, clipped to the
+// 2 and the layout keeps it, then the measured trace of the overlay; stacked, each in its band)
+// as polylines in real coordinates, clipped to the
 // area by geometry. Where the abscissae are monotonic, each run of samples in one of the area's
 // columns keeps only its first, lowest, highest and last sample, so a spectrum of millions of
 // samples gives a few points per column; otherwise every sample is kept. Nothing for an empty

@@ -43,4 +43,12 @@ std::vector<std::string> provenance(const Workspace& ws, const Controls& control
   return lines;
 }
 
+std::string layout_about(const PictureLayout& layout) {
+  if (layout == PictureLayout{}) return {};
+  std::string text = "layout: ";
+  text += layout.stacked ? "stacked" : "overlaid";
+  if (!layout.difference) text += ", difference left out";
+  return text;
+}
+
 }  // namespace vibspec

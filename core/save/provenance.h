@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/controls.h"
+#include "core/picture/layout.h"
 #include "core/workspace.h"
 
 namespace vibspec {
@@ -19,5 +20,9 @@ std::string base_name(const std::string& path);
 
 std::vector<std::string> provenance(const Workspace& ws, const Controls& controls,
                                     const std::string& version);
+
+// The layout of a picture where it is not the default, e.g. "layout: stacked, difference left
+// out"; empty for the default.
+std::string layout_about(const PictureLayout& layout);
 
 }  // namespace vibspec

@@ -5,12 +5,14 @@
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/options.h"
 #include "tests/cli/batch_run.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/fakes/test_data.h"
@@ -388,6 +390,172 @@ TEST(VectorPicture, SticksAreDrawnInTheVectorPictures) {
   };
   // Acetylene's modes at 551 (twice), 785 (twice), 2091, 3405 and 3517 cm-1: one stick a band.
   EXPECT_GE(blue_vertical_lines(true) - blue_vertical_lines(false), 3);
+}
+
+}  // namespace
+}  // namespace vibspec
+
+namespace vibspec {
+namespace {
+
+// The plot of acetylene and HCN that the layout tests draw, with options.
+std::vector<std::string> two_spectra(const std::vector<std::string>& options) {
+  std::vector<std::string> args{"plot",
+                                "--kind",
+                                "ir",
+                                testing::fixture("acetylene_ir.out"),
+                                testing::fixture("hcn_ts.out"),
+                                "--lorentz-fwhm",
+                                "20",
+                                "--axes",
+                                "-q"};
+  args.insert(args.end(), options.begin(), options.end());
+  return args;
+}
+
+// Stacked, every point of a trace and of its sticks lies in its own band (the frame's height in
+// as many equal bands as traces, spectrum 1 on top) and inside the frame.
+TEST(VectorPicture, StackedTracesAndSticksStayInTheirOwnBands) {
+  TempDir dir;
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    std::vector<std::string> strokes;  // top band first
+  };
+  const Case cases[] = {
+      {"two spectra and the difference", {}, {"#0000ff", "#008000", "#ff0000"}},
+      {"the difference left out", {"--no-difference"}, {"#0000ff", "#008000"}},
+      {"a measured spectrum lowest, normalised",
+       {"--exp", testing::fixture("jcamp_affn.jdx"), "--normalise", "max"},
+       {"#0000ff", "#008000", "#ff0000", "#cc6600"}},
+      {"zoomed at print size",
+       {"--xmin", "700", "--xmax", "2600", "--size", "180x110mm", "--dpi", "300"},
+       {"#0000ff", "#008000", "#ff0000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> options{"--stacked", "--sticks", "--labels",
+                                     "5",         "--svg",    dir.file("s.svg")};
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    const BatchRun r = testing::run_cli(two_spectra(options));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string svg = testing::read_file(dir.file("s.svg"));
+    const Frame f = frame_of(svg);
+    const double band = (f.bottom - f.top) / static_cast<double>(c.strokes.size());
+    std::vector<int> points(c.strokes.size(), 0);
+    int sticks = 0;
+    for (const SvgLine& line : polylines(svg)) {
+      if (line.stroke == "#000000" || line.stroke == "#a0a0a0" || line.stroke == "#ffffff")
+        continue;
+      // A legend's sample: one level stroke.
+      if (line.points.size() == 2 && line.points[0].second == line.points[1].second) continue;
+      const auto k = static_cast<std::size_t>(
+          std::find(c.strokes.begin(), c.strokes.end(), line.stroke) - c.strokes.begin());
+      ASSERT_LT(k, c.strokes.size()) << "a trace not asked for: " << line.stroke;
+      if (line.points.size() == 2) ++sticks;
+      // Sticks are drawn inside the plot area, in its coordinates: the group's matrix places them.
+      double m[6] = {1, 0, 0, 1, 0, 0};
+      ASSERT_EQ(std::sscanf(line.transform.c_str(), "matrix(%lf,%lf,%lf,%lf,%lf,%lf)", &m[0], &m[1],
+                            &m[2], &m[3], &m[4], &m[5]),
+                6)
+          << line.transform;
+      for (const auto& [u, v] : line.points) {
+        const double x = m[0] * u + m[2] * v + m[4];
+        const double y = m[1] * u + m[3] * v + m[5];
+        ++points[k];
+        ASSERT_GE(x, f.left - 1e-3) << line.stroke;
+        ASSERT_LE(x, f.right + 1e-3) << line.stroke;
+        // Half a pixel either way: the pixel grid's rounding of the band's edge.
+        ASSERT_GE(y, f.top + static_cast<double>(k) * band - 0.5) << line.stroke;
+        ASSERT_LE(y, f.top + static_cast<double>(k + 1) * band + 0.5) << line.stroke;
+      }
+    }
+    for (std::size_t k = 0; k < c.strokes.size(); ++k) EXPECT_GT(points[k], 0) << c.strokes[k];
+    EXPECT_GE(sticks, 3) << "acetylene's and HCN's modes in the range";
+  }
+}
+
+// Without the difference no red is drawn and the legend names the two spectra only; the picture's
+// metadata says how it was laid out, and only when that is not the default.
+TEST(VectorPicture, TheDifferenceLeftOutDrawsNoRedAndHasNoLegendEntry) {
+  TempDir dir;
+  auto red_pixels = [](const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == qRgb(255, 0, 0);
+    }
+    return count;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    bool red;
+    const char* about;  // the layout line of the metadata, or none
+  };
+  const Case cases[] = {
+      {"the default", {}, true, nullptr},
+      {"left out", {"--no-difference"}, false, "layout: overlaid, difference left out"},
+      {"stacked", {"--stacked"}, true, "layout: stacked"},
+      {"stacked and left out",
+       {"--stacked", "--no-difference", "--labels", "3"},
+       false,
+       "layout: stacked, difference left out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> options{"--png", dir.file("p.png"), "--svg", dir.file("p.svg")};
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    const BatchRun r = testing::run_cli(two_spectra(options));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const QImage png(QString::fromStdString(dir.file("p.png")));
+    ASSERT_FALSE(png.isNull());
+    EXPECT_EQ(red_pixels(png) > 0, c.red);
+    const std::string svg = testing::read_file(dir.file("p.svg"));
+    EXPECT_EQ(svg.find("stroke=\"#ff0000\"") != std::string::npos, c.red);
+    EXPECT_NE(svg.find(">acetylene_ir.out<"), std::string::npos);
+    EXPECT_NE(svg.find(">hcn_ts.out<"), std::string::npos);
+    EXPECT_EQ(svg.find("(S1 \xE2\x88\x92 S2)<") != std::string::npos, c.red) << "its legend entry";
+    if (c.about == nullptr) {
+      EXPECT_EQ(svg.find("layout:"), std::string::npos);
+    } else {
+      EXPECT_NE(svg.find(c.about), std::string::npos);
+    }
+  }
+}
+
+TEST(LayoutOptions, ParsedAndBadCombinationsRefusedWithTheReason) {
+  const Options o = parse_options({"report", "--kind", "ir", "a.out", "b.out", "--stacked",
+                                   "--no-difference", "--png", "p.png"});
+  EXPECT_EQ(o.layout, (PictureLayout{true, false}));
+  EXPECT_EQ(parse_options({"plot", "--kind", "ir", "a.out", "--svg", "p.svg"}).layout,
+            PictureLayout{});
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"plot", "--kind", "ir", "a.out", "--no-difference", "--png", "p.png"},
+       "--no-difference leaves out the difference of two spectra: give FILE2"},
+      {{"report", "--kind", "ir", "a.out", "b.out", "--stacked"},
+       "--stacked lays out a picture: give --png, --svg or --pdf"},
+      {{"report", "--kind", "ir", "a.out", "b.out", "--no-difference", "-o", "r.txt"},
+       "--no-difference lays out a picture: give --png, --svg or --pdf"},
+      {{"table", "--kind", "ir", "a.out", "--stacked"}, "unknown option '--stacked'"},
+      {{"compare", "--kind", "ir", "--exp", "m.jdx", "a.out", "--no-difference"},
+       "unknown option '--no-difference'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    try {
+      parse_options(c.args);
+      ADD_FAILURE() << "accepted";
+    } catch (const Usage& usage) {
+      EXPECT_EQ(std::string(usage.what()), c.message);
+    }
+    const BatchRun r = testing::run_cli(c.args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err.rfind(std::string("vibspec-cli: ") + c.message, 0), 0u) << r.err;
+  }
 }
 
 }  // namespace

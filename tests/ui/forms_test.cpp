@@ -319,7 +319,7 @@ void FormsTest::menus() {
   QVERIFY(!view[0]->menu());
   QCOMPARE(view[1]->menu(), w.form2->Plot1);
   const QList<QAction*> plot = w.form2->Plot1->actions();
-  QCOMPARE(plot.size(), 8);
+  QCOMPARE(plot.size(), 9);
   QCOMPARE(plot[0], w.form2->Axes1);
   QCOMPARE(plot[1], w.form2->HighToLow1);
   QCOMPARE(plot[2], w.form2->Sticks1);
@@ -333,13 +333,21 @@ void FormsTest::menus() {
   w.form2->ShowPeakLabels1->setChecked(true);
   QCOMPARE(w.form2->plotStyle().peak_labels, 10);
   w.form2->ShowPeakLabels1->setChecked(false);
-  QVERIFY(plot[4]->isSeparator());
-  QCOMPARE(plot[5], w.form2->LeaveOutImaginary1);
+  // At first start the pictures as they always were: overlaid, the difference drawn.
+  QCOMPARE(plot[4]->menu(), w.form2->Layout1);
+  QStringList layout;
+  for (QAction* a : w.form2->Layout1->actions()) layout << a->text();
+  QCOMPARE(layout, (QStringList{QStringLiteral("Overlaid"), QStringLiteral("Stacked"), QString(),
+                                QStringLiteral("Difference")}));
+  QVERIFY(w.form2->Overlaid1->isChecked() && w.form2->ShowDifference1->isChecked());
+  QVERIFY(w.form2->pictureLayout() == vibspec::PictureLayout{});
+  QVERIFY(plot[5]->isSeparator());
+  QCOMPARE(plot[6], w.form2->LeaveOutImaginary1);
   QCOMPARE(w.form2->LeaveOutImaginary1->text(), QStringLiteral("Leave out imaginary modes"));
   QVERIFY(!w.form2->LeaveOutImaginary1->isChecked());  // off at first start: bands as printed
-  QCOMPARE(plot[6], w.form2->ScaleFactors1);
+  QCOMPARE(plot[7], w.form2->ScaleFactors1);
   QCOMPARE(w.form2->ScaleFactors1->text(), QStringLiteral("Scale factors\u2026"));
-  QCOMPARE(plot[7], w.form2->RamanIntensities1);
+  QCOMPARE(plot[8], w.form2->RamanIntensities1);
   QCOMPARE(w.form2->RamanIntensities1->text(), QStringLiteral("Raman intensities\u2026"));
   QVERIFY(!w.form2->Axes1->isChecked());  // off at first start
   QVERIFY(!w.form2->HighToLow1->isEnabled());
