@@ -1,17 +1,41 @@
 #include "core/text_grid.h"
 
 #include <algorithm>
+#include <limits>
+#include <stdexcept>
 #include <utility>
 
 namespace vibspec {
+namespace {
+
+// A new chunk's buffer starts at the size the chunk before it reached: the rows of one output
+// hold texts of much the same length, so its buffer rarely grows.
+constexpr std::size_t kFirstChunkText = 4096;
+
+}  // namespace
 
 TextGrid::TextGrid(const TextGrid& other) { *this = other; }
 
 TextGrid& TextGrid::operator=(const TextGrid& other) {
   if (this == &other) return *this;
+  // The copy packs each chunk's text: the text that edited cells held before is left behind.
   TextGrid copy;
-  copy.set_row_count(other.row_count());
-  for (std::size_t r = 0; r < other.rows_; ++r) copy.at(r) = other.at(r);
+  copy.chunks_.clear();
+  copy.rows_ = other.rows_;
+  copy.chunks_.reserve(other.chunks_.size());
+  for (const auto& from : other.chunks_) {
+    auto to = std::make_unique<Chunk>();
+    std::size_t size = 0;
+    for (const Cell& c : from->cells) size += c.length;
+    to->text.reserve(std::max<std::size_t>(size, 1));
+    for (std::size_t k = 0; k < from->cells.size(); ++k) {
+      const Cell& c = from->cells[k];
+      if (c.length == 0) continue;
+      to->cells[k] = Cell{static_cast<std::uint32_t>(to->text.size()), c.length};
+      to->text.append(from->text, c.offset, c.length);
+    }
+    copy.chunks_.push_back(std::move(to));
+  }
   return *this = std::move(copy);
 }
 
@@ -29,35 +53,84 @@ TextGrid& TextGrid::operator=(TextGrid&& other) noexcept {
   return *this;
 }
 
+std::unique_ptr<TextGrid::Chunk> TextGrid::new_chunk() const {
+  auto chunk = std::make_unique<Chunk>();
+  chunk->text.reserve(chunks_.empty() ? kFirstChunkText
+                                      : std::max(chunks_.back()->text.size(), kFirstChunkText));
+  return chunk;
+}
+
+TextGrid::Cell TextGrid::append(Chunk& chunk, std::string_view text) {
+  std::string& buffer = chunk.text;
+  constexpr std::size_t kLimit = std::numeric_limits<std::uint32_t>::max();
+  if (text.size() > kLimit - buffer.size()) {
+    // Offsets are 32 bits: only text left behind by edits can make a chunk's buffer this large.
+    // Pack it, keeping the new text, which may lie in the buffer itself.
+    const std::string kept(text);
+    std::string packed;
+    for (Cell& c : chunk.cells) {
+      if (c.length == 0) continue;
+      const auto offset = static_cast<std::uint32_t>(packed.size());
+      packed.append(buffer, c.offset, c.length);
+      c.offset = offset;
+    }
+    if (kept.size() > kLimit - packed.size()) {
+      throw std::length_error("a table's text is longer than 4 GiB per 256 rows");
+    }
+    buffer = std::move(packed);
+    const Cell cell{static_cast<std::uint32_t>(buffer.size()),
+                    static_cast<std::uint32_t>(kept.size())};
+    buffer += kept;
+    return cell;
+  }
+  const Cell cell{static_cast<std::uint32_t>(buffer.size()),
+                  static_cast<std::uint32_t>(text.size())};
+  if (buffer.capacity() - buffer.size() < text.size() && text.data() >= buffer.data() &&
+      text.data() < buffer.data() + buffer.size()) {
+    // Text from this chunk's own buffer, which is about to move.
+    const std::string kept(text);
+    buffer += kept;
+  } else {
+    buffer.append(text.data(), text.size());
+  }
+  return cell;
+}
+
 void TextGrid::set_row_count(int rows) {
   const std::size_t wanted = static_cast<std::size_t>(std::max(rows, 1));
   const std::size_t chunks = (wanted + kChunkRows - 1) / kChunkRows;
   // Rows that go but whose chunk stays are emptied, so that a later growth finds empty cells.
   const std::size_t kept = std::min(rows_, chunks * kChunkRows);
   for (std::size_t r = wanted; r < kept; ++r) {
-    for (auto& text : at(r)) text.clear();
+    Chunk& chunk = *chunks_[r / kChunkRows];
+    for (int col = 0; col < kColumns; ++col) {
+      chunk.cells[cell_index(col, static_cast<int>(r))] = Cell{};
+    }
   }
-  while (chunks_.size() < chunks) chunks_.push_back(std::make_unique<Row[]>(kChunkRows));
-  chunks_.resize(chunks);
+  chunks_.resize(std::min(chunks_.size(), chunks));
+  while (chunks_.size() < chunks) chunks_.push_back(new_chunk());
   rows_ = wanted;
 }
 
 void TextGrid::grow_for(std::size_t rows) {
   const std::size_t chunks = (rows + kChunkRows - 1) / kChunkRows;
-  while (chunks_.size() < chunks) chunks_.push_back(std::make_unique<Row[]>(kChunkRows));
+  while (chunks_.size() < chunks) chunks_.push_back(new_chunk());
   rows_ = chunks * kChunkRows;
 }
 
 void TextGrid::clear_cells() {
-  for (std::size_t r = 0; r < rows_; ++r) {
-    for (auto& text : at(r)) text.clear();
+  for (auto& chunk : chunks_) {
+    chunk->cells.fill(Cell{});
+    chunk->text.clear();
   }
 }
 
 bool operator==(const TextGrid& a, const TextGrid& b) {
   if (a.rows_ != b.rows_) return false;
-  for (std::size_t r = 0; r < a.rows_; ++r) {
-    if (a.at(r) != b.at(r)) return false;
+  for (int r = 0; r < a.row_count(); ++r) {
+    for (int c = 0; c < TextGrid::kColumns; ++c) {
+      if (a.cell(c, r) != b.cell(c, r)) return false;
+    }
   }
   return true;
 }
