@@ -1,8 +1,10 @@
 #include "core/text_grid.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace vibspec {
@@ -27,12 +29,14 @@ TextGrid& TextGrid::operator=(const TextGrid& other) {
     auto to = std::make_unique<Chunk>();
     std::size_t size = 0;
     for (const Cell& c : from->cells) size += c.length;
-    to->text.reserve(std::max<std::size_t>(size, 1));
+    to->text = std::make_unique_for_overwrite<char[]>(size);
+    to->capacity = size;
     for (std::size_t k = 0; k < from->cells.size(); ++k) {
       const Cell& c = from->cells[k];
       if (c.length == 0) continue;
-      to->cells[k] = Cell{static_cast<std::uint32_t>(to->text.size()), c.length};
-      to->text.append(from->text, c.offset, c.length);
+      to->cells[k] = Cell{static_cast<std::uint32_t>(to->size), c.length};
+      std::memcpy(to->text.get() + to->size, from->text.get() + c.offset, c.length);
+      to->size += c.length;
     }
     copy.chunks_.push_back(std::move(to));
   }
@@ -55,44 +59,45 @@ TextGrid& TextGrid::operator=(TextGrid&& other) noexcept {
 
 std::unique_ptr<TextGrid::Chunk> TextGrid::new_chunk() const {
   auto chunk = std::make_unique<Chunk>();
-  chunk->text.reserve(chunks_.empty() ? kFirstChunkText
-                                      : std::max(chunks_.back()->text.size(), kFirstChunkText));
+  chunk->capacity =
+      chunks_.empty() ? kFirstChunkText : std::max(chunks_.back()->size, kFirstChunkText);
+  chunk->text = std::make_unique_for_overwrite<char[]>(chunk->capacity);
   return chunk;
 }
 
 TextGrid::Cell TextGrid::append(Chunk& chunk, std::string_view text) {
-  std::string& buffer = chunk.text;
   constexpr std::size_t kLimit = std::numeric_limits<std::uint32_t>::max();
-  if (text.size() > kLimit - buffer.size()) {
-    // Offsets are 32 bits: only text left behind by edits can make a chunk's buffer this large.
-    // Pack it, keeping the new text, which may lie in the buffer itself.
-    const std::string kept(text);
-    std::string packed;
+  // The text may lie in the buffer that is about to be replaced.
+  const std::string kept(text);
+  std::size_t live = 0;
+  for (const Cell& c : chunk.cells) live += c.length;
+  if (kept.size() > kLimit - std::min(live, kLimit)) {
+    throw std::length_error("a table's text is longer than 4 GiB per 256 rows");
+  }
+  // Offsets are 32 bits: a buffer that would pass that is packed, leaving behind the text of
+  // edited cells. Otherwise it doubles.
+  const bool pack = chunk.size + kept.size() > kLimit;
+  const std::size_t used = pack ? live : chunk.size;
+  const std::size_t capacity =
+      std::min(std::max(2 * chunk.capacity, used + kept.size()), std::max(kLimit, used));
+  auto text_buffer = std::make_unique_for_overwrite<char[]>(capacity);
+  if (pack) {
+    std::size_t size = 0;
     for (Cell& c : chunk.cells) {
       if (c.length == 0) continue;
-      const auto offset = static_cast<std::uint32_t>(packed.size());
-      packed.append(buffer, c.offset, c.length);
-      c.offset = offset;
+      std::memcpy(text_buffer.get() + size, chunk.text.get() + c.offset, c.length);
+      c.offset = static_cast<std::uint32_t>(size);
+      size += c.length;
     }
-    if (kept.size() > kLimit - packed.size()) {
-      throw std::length_error("a table's text is longer than 4 GiB per 256 rows");
-    }
-    buffer = std::move(packed);
-    const Cell cell{static_cast<std::uint32_t>(buffer.size()),
-                    static_cast<std::uint32_t>(kept.size())};
-    buffer += kept;
-    return cell;
+  } else if (chunk.size > 0) {
+    std::memcpy(text_buffer.get(), chunk.text.get(), chunk.size);
   }
-  const Cell cell{static_cast<std::uint32_t>(buffer.size()),
-                  static_cast<std::uint32_t>(text.size())};
-  if (buffer.capacity() - buffer.size() < text.size() && text.data() >= buffer.data() &&
-      text.data() < buffer.data() + buffer.size()) {
-    // Text from this chunk's own buffer, which is about to move.
-    const std::string kept(text);
-    buffer += kept;
-  } else {
-    buffer.append(text.data(), text.size());
-  }
+  chunk.text = std::move(text_buffer);
+  chunk.capacity = capacity;
+  chunk.size = used;
+  const Cell cell{static_cast<std::uint32_t>(chunk.size), static_cast<std::uint32_t>(kept.size())};
+  std::memcpy(chunk.text.get() + chunk.size, kept.data(), kept.size());
+  chunk.size += kept.size();
   return cell;
 }
 
@@ -121,7 +126,7 @@ void TextGrid::grow_for(std::size_t rows) {
 void TextGrid::clear_cells() {
   for (auto& chunk : chunks_) {
     chunk->cells.fill(Cell{});
-    chunk->text.clear();
+    chunk->size = 0;
   }
 }
 

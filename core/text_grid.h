@@ -43,17 +43,20 @@ class TextGrid {
   std::string_view cell(int col, int row) const {
     const Chunk& chunk = chunk_of(row);
     const Cell c = chunk.cells[cell_index(col, row)];
-    return std::string_view(chunk.text.data() + c.offset, c.length);
+    return std::string_view(chunk.text.get() + c.offset, c.length);
   }
   // Copies text into the grid; text may be a view into any other text, the grid's own included.
   void set_cell(int col, int row, std::string_view text) {
     Chunk& chunk = chunk_of(row);
     Cell& c = chunk.cells[cell_index(col, row)];
-    if (text.empty()) {
-      c = Cell{};
-      return;
+    if (text.size() <= chunk.capacity - chunk.size) {
+      // Text from the buffer itself lies before its end, so the copy never overlaps it.
+      if (!text.empty()) std::memcpy(chunk.text.get() + chunk.size, text.data(), text.size());
+      c = Cell{static_cast<std::uint32_t>(chunk.size), static_cast<std::uint32_t>(text.size())};
+      chunk.size += text.size();
+    } else {
+      c = append(chunk, text);
     }
-    c = append(chunk, text);
   }
   // Empties every cell, header row included; the row count stays.
   void clear_cells();
@@ -77,13 +80,16 @@ class TextGrid {
   static constexpr std::size_t kChunkRows = 256;
   struct Chunk {
     std::array<Cell, kChunkRows * kColumns> cells{};
-    std::string text;
+    std::unique_ptr<char[]> text;  // [0, size) used, of capacity
+    std::size_t size = 0;
+    std::size_t capacity = 0;
   };
   static std::size_t cell_index(int col, int row) {
     return static_cast<std::size_t>(row) % kChunkRows * kColumns + static_cast<std::size_t>(col);
   }
   Chunk& chunk_of(int row) const { return *chunks_[static_cast<std::size_t>(row) / kChunkRows]; }
-  Cell append(Chunk& chunk, std::string_view text);
+  // Appends text to a chunk whose buffer must grow (or be packed) for it.
+  static Cell append(Chunk& chunk, std::string_view text);
   void grow_for(std::size_t rows);
   std::unique_ptr<Chunk> new_chunk() const;
 
@@ -113,7 +119,7 @@ void TextGrid::write_rows(int first, int last, std::string_view eol, Write&& wri
       flush();
       for (int col = 0; col < kColumns; ++col) {
         if (col > 0) write(std::string_view("\t"));
-        write(std::string_view(chunk.text.data() + cells[col].offset, cells[col].length));
+        write(std::string_view(chunk.text.get() + cells[col].offset, cells[col].length));
       }
       write(eol);
       continue;
@@ -121,7 +127,9 @@ void TextGrid::write_rows(int first, int last, std::string_view eol, Write&& wri
     char* out = piece.get() + used;
     for (int col = 0; col < kColumns; ++col) {
       if (col > 0) *out++ = '\t';
-      std::memcpy(out, chunk.text.data() + cells[col].offset, cells[col].length);
+      if (cells[col].length > 0) {
+        std::memcpy(out, chunk.text.get() + cells[col].offset, cells[col].length);
+      }
       out += cells[col].length;
     }
     std::memcpy(out, eol.data(), eol.size());

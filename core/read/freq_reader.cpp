@@ -136,6 +136,7 @@ class BlockFiller {
     split_tokens(line, tokens_);
     if (count <= 0 || tokens_.size() != static_cast<std::size_t>(count)) return;
     for (std::string_view t : tokens_) {
+      if (t.empty()) return;  // the line above a block of one mode may be blank
       const bool starts = std::isalpha(static_cast<unsigned char>(t[0])) != 0 || t[0] == '?';
       if (!starts || t.size() > 6 ||
           t.find_first_not_of(

@@ -9,10 +9,10 @@
 namespace vibspec {
 namespace {
 
-// · is a space, ⇥ a tab, ▢ the full-width space U+3000 (bytes E3 80 80).
+// · is a space, ⇥ a tab, ↵ a carriage return, ▢ the full-width space U+3000 (bytes E3 80 80).
 std::string spell(std::string text) {
   const std::pair<std::string, std::string> glyphs[] = {
-      {"·", " "}, {"⇥", "\t"}, {"▢", "\xE3\x80\x80"}};
+      {"·", " "}, {"⇥", "\t"}, {"↵", "\r"}, {"▢", "\xE3\x80\x80"}};
   for (const auto& [glyph, bytes] : glyphs) {
     for (auto at = text.find(glyph); at != std::string::npos; at = text.find(glyph, at)) {
       text.replace(at, glyph.size(), bytes);
@@ -43,6 +43,10 @@ TEST(SplitTokens, SplitsAtSpacesOnly) {
       {"a·▢·▢b", {"a", "", "b"}},
       {"▢a·b", {spell("▢a"), "b"}},
       {"a·b▢", {"a", spell("b▢")}},
+      // Lines that hold a tab or a carriage return only after some tokens.
+      {"1·2··⇥·3", {"1", "2", "", "3"}},
+      {"·1·2·3↵", {"1", "2", "3"}},
+      {"1·2·↵·3", {"1", "2", "", "3"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
