@@ -49,21 +49,27 @@ bool split_plain(std::string_view line, std::vector<std::string_view>& tokens) {
   std::size_t token_start = 0;
   for (std::size_t base = 0; base < size; base += 16) {
     __m128i bytes;
+    // The last sixteen bytes of a line that does not fill them are read as the sixteen that end
+    // it, the bytes before base shifted away; a line shorter than that is copied.
+    unsigned shift = 0;
     if (size - base >= 16) {
       bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + base));
+    } else if (size >= 16) {
+      shift = static_cast<unsigned>(16 - (size - base));
+      bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + size - 16));
     } else {
-      // The end of the line, padded with spaces.
       char tail[16];
       std::memset(tail, ' ', sizeof tail);
-      std::memcpy(tail, data + base, size - base);
+      std::memcpy(tail, data, size);
       bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail));
     }
     const __m128i space = _mm_cmpeq_epi8(bytes, spaces);
     const __m128i up_to_space = _mm_cmpeq_epi8(_mm_min_epu8(bytes, spaces), bytes);
     const __m128i special =
         _mm_or_si128(_mm_andnot_si128(space, up_to_space), _mm_cmpeq_epi8(bytes, e3));
-    if (_mm_movemask_epi8(special) != 0) return false;
-    const auto non_space = static_cast<std::uint32_t>(~_mm_movemask_epi8(space)) & 0xFFFFu;
+    if ((static_cast<std::uint32_t>(_mm_movemask_epi8(special)) >> shift) != 0) return false;
+    const std::uint32_t non_space =
+        (static_cast<std::uint32_t>(~_mm_movemask_epi8(space)) & 0xFFFFu) >> shift;
     std::uint32_t edges = (non_space ^ ((non_space << 1) | (in_token ? 1u : 0u))) & 0xFFFFu;
     while (edges != 0) {
       const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(edges));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,32 @@ TEST(SplitTokens, SplitsLongLinesCompletely) {
     ASSERT_EQ(split_tokens(line, tokens), n);
     EXPECT_EQ(tokens.front(), "1");
     EXPECT_EQ(tokens.back(), std::to_string(n));
+  }
+}
+
+// Lines of printable characters are split sixteen bytes at a time: tokens that cross those
+// boundaries or end the line in its last, partial sixteen bytes are whole.
+TEST(SplitTokens, TokensAcrossEverySixteenByteBoundary) {
+  const std::string pattern = "12.5  -0.75 1 abc   x";
+  for (std::size_t length = 0; length <= 70; ++length) {
+    std::string line;
+    while (line.size() < length) line += pattern;
+    line.resize(length);
+    SCOPED_TRACE(line);
+    std::vector<std::string> expected;
+    for (std::size_t k = 0; k < line.size();) {
+      if (line[k] == ' ') {
+        ++k;
+        continue;
+      }
+      const std::size_t end = std::min(line.find(' ', k), line.size());
+      expected.push_back(line.substr(k, end - k));
+      k = end;
+    }
+    if (expected.empty()) expected.emplace_back();
+    std::vector<std::string_view> tokens;
+    ASSERT_EQ(split_tokens(line, tokens), static_cast<std::int32_t>(expected.size()));
+    for (std::size_t j = 0; j < expected.size(); ++j) EXPECT_EQ(tokens[j], expected[j]);
   }
 }
 
