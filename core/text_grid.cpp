@@ -29,7 +29,7 @@ TextGrid& TextGrid::operator=(const TextGrid& other) {
     auto to = std::make_unique<Chunk>();
     std::size_t size = 0;
     for (const Cell& c : from->cells) size += c.length;
-    to->text = std::make_unique_for_overwrite<char[]>(size);
+    to->text = std::make_unique_for_overwrite<char[]>(size + kSlack);
     to->capacity = size;
     for (std::size_t k = 0; k < from->cells.size(); ++k) {
       const Cell& c = from->cells[k];
@@ -61,7 +61,7 @@ std::unique_ptr<TextGrid::Chunk> TextGrid::new_chunk() const {
   auto chunk = std::make_unique<Chunk>();
   chunk->capacity =
       chunks_.empty() ? kFirstChunkText : std::max(chunks_.back()->size, kFirstChunkText);
-  chunk->text = std::make_unique_for_overwrite<char[]>(chunk->capacity);
+  chunk->text = std::make_unique_for_overwrite<char[]>(chunk->capacity + kSlack);
   return chunk;
 }
 
@@ -80,7 +80,7 @@ TextGrid::Cell TextGrid::append(Chunk& chunk, std::string_view text) {
   const std::size_t used = pack ? live : chunk.size;
   const std::size_t capacity =
       std::min(std::max(2 * chunk.capacity, used + kept.size()), std::max(kLimit, used));
-  auto text_buffer = std::make_unique_for_overwrite<char[]>(capacity);
+  auto text_buffer = std::make_unique_for_overwrite<char[]>(capacity + kSlack);
   if (pack) {
     std::size_t size = 0;
     for (Cell& c : chunk.cells) {

@@ -78,9 +78,12 @@ class TextGrid {
   // at every doubling and takes twice as long to read a large output (bench_reader). A chunk's
   // text buffer does grow by doubling, but it holds the text of 256 rows only.
   static constexpr std::size_t kChunkRows = 256;
+  // A short cell is copied as a whole 16 bytes, one move instead of a call.
+  static constexpr std::size_t kSlack = 16;
   struct Chunk {
     std::array<Cell, kChunkRows * kColumns> cells{};
-    std::unique_ptr<char[]> text;  // [0, size) used, of capacity
+    // [0, size) used, of capacity, and kSlack bytes more that write_rows may read past a cell
+    std::unique_ptr<char[]> text;
     std::size_t size = 0;
     std::size_t capacity = 0;
   };
@@ -103,7 +106,7 @@ void TextGrid::write_rows(int first, int last, std::string_view eol, Write&& wri
   // Room for a whole row of short cells past the piece's end, so that the common row is copied
   // without a check per cell.
   constexpr std::size_t kRowRoom = 1024;
-  std::unique_ptr<char[]> piece(new char[kPiece + kRowRoom]);
+  std::unique_ptr<char[]> piece(new char[kPiece + kRowRoom + kSlack]);
   std::size_t used = 0;
   auto flush = [&] {
     if (used > 0) write(std::string_view(piece.get(), used));
@@ -127,8 +130,11 @@ void TextGrid::write_rows(int first, int last, std::string_view eol, Write&& wri
     char* out = piece.get() + used;
     for (int col = 0; col < kColumns; ++col) {
       if (col > 0) *out++ = '\t';
-      if (cells[col].length > 0) {
-        std::memcpy(out, chunk.text.get() + cells[col].offset, cells[col].length);
+      const char* text = chunk.text.get() + cells[col].offset;
+      if (cells[col].length <= kSlack) {
+        std::memcpy(out, text, kSlack);
+      } else {
+        std::memcpy(out, text, cells[col].length);
       }
       out += cells[col].length;
     }
