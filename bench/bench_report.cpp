@@ -237,7 +237,7 @@ bool same_as_plain_path() {
     const vibspec::TextGrid& grid = t == 1 ? ws.StringGrid1 : ws.StringGrid2;
     for (int row = 0; row < grid.row_count(); ++row) {
       for (int col = 0; col < vibspec::TextGrid::kColumns; ++col) {
-        expected += grid.cell(col, row) + (col < 7 ? "\t" : "\r\n");
+        expected.append(grid.cell(col, row)).append(col < 7 ? "\t" : "\r\n");
       }
     }
   }

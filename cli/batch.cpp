@@ -69,17 +69,10 @@ int run_table(const Options& o, std::ostream& out, std::ostream& err, TerminalPr
     for (const std::string& line : info_lines(table.origin.info)) err << line << '\n';
   }
   for (const std::string& note : table.notes) err << "note: " << note << '\n';
-  // Written in pieces of about 1 MiB, each checked, as the spectrum command writes its points.
-  std::string text;
-  text.reserve((1u << 20) + 4096);
-  write_tsv(table.grid, "\n", [&](std::string_view bytes) {
-    text += bytes;
-    if (text.size() >= (1u << 20)) {
-      write_checked(out, text, "the table");
-      text.clear();
-    }
-  });
-  write_checked(out, text, "the table");
+  // Written in the pieces write_tsv gathers, of about 64 KiB, each checked, as the spectrum
+  // command writes its points.
+  write_tsv(table.grid, "\n",
+            [&](std::string_view bytes) { write_checked(out, bytes, "the table"); });
   return 0;
 }
 

@@ -13,7 +13,7 @@ constexpr int kRowHeight = 16;
 
 }  // namespace
 
-QString cellToQString(const std::string& bytes) {
+QString cellToQString(std::string_view bytes) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
   if (!utf8.hasError()) return text;

@@ -38,6 +38,6 @@ QTableView* makeFrequencyTable(TextGridModel* model, QWidget* parent);
 
 // Cells hold the bytes read from the file: UTF-8 when they are valid UTF-8, otherwise bytes of
 // an 8-bit code page shown as Latin-1.
-QString cellToQString(const std::string& bytes);
+QString cellToQString(std::string_view bytes);
 
 }  // namespace vibspec::ui

@@ -101,8 +101,8 @@ class BlockFiller {
       reserve(row_ + count, block.first_line);
       for (std::int32_t j = 1; j <= count; ++j) {
         const std::string_view token = tokens_[static_cast<std::size_t>(j - 1)];
-        grid_.assign_cell(c, row_ + j, token);
-        if (kind_ == kIr && c == 4) grid_.assign_cell(5, row_ + j, token);
+        grid_.set_cell(c, row_ + j, token);
+        if (kind_ == kIr && c == 4) grid_.set_cell(5, row_ + j, token);
       }
       last_count = count;
     }
@@ -111,8 +111,7 @@ class BlockFiller {
     char number[16];
     for (std::int32_t j = 1; j <= last_count; ++j) {
       const auto end = std::to_chars(number, number + sizeof number, row_ + j).ptr;
-      grid_.assign_cell(0, row_ + j,
-                        std::string_view(number, static_cast<std::size_t>(end - number)));
+      grid_.set_cell(0, row_ + j, std::string_view(number, static_cast<std::size_t>(end - number)));
     }
     keep_symmetry(block.symmetry, last_count);
     row_ += last_count;
@@ -137,6 +136,7 @@ class BlockFiller {
     split_tokens(line, tokens_);
     if (count <= 0 || tokens_.size() != static_cast<std::size_t>(count)) return;
     for (std::string_view t : tokens_) {
+      if (t.empty()) return;  // the line above a block of one mode may be blank
       const bool starts = std::isalpha(static_cast<unsigned char>(t[0])) != 0 || t[0] == '?';
       if (!starts || t.size() > 6 ||
           t.find_first_not_of(

@@ -79,11 +79,11 @@ void TableBuilder::set(int mode, Field field, std::string_view text, long long l
   const int col = column(field);
   if (col == kNoColumn || mode < 0 || mode >= current_.modes) return;
   const auto row = static_cast<std::size_t>(mode) + 1;
-  current_.grid.assign_cell(col, mode + 1, text);
+  current_.grid.set_cell(col, mode + 1, text);
   current_.lines[row][static_cast<std::size_t>(col)] = static_cast<std::int64_t>(line);
   // An IR table sums column 5, which repeats the IR intensity as Gaussian's IR reading does.
   if (field == Field::kIrIntensity && kind_ == kIr) {
-    current_.grid.assign_cell(5, mode + 1, text);
+    current_.grid.set_cell(5, mode + 1, text);
     current_.lines[row][5] = static_cast<std::int64_t>(line);
   }
 }
@@ -158,8 +158,9 @@ FrequencyTable TableBuilder::finish(long long last_line) {
       fail(at, label_ + " output: mode " + std::to_string(row) + " has no frequency");
     }
     if (listing.grid.cell(sum_col, row).empty()) {
-      fail(at, label_ + " output: mode " + std::to_string(row) + " (" + listing.grid.cell(1, row) +
-                   " cm-1) has no " + (kind_ == kRaman ? "Raman activity" : "IR intensity"));
+      fail(at, label_ + " output: mode " + std::to_string(row) + " (" +
+                   std::string(listing.grid.cell(1, row)) + " cm-1) has no " +
+                   (kind_ == kRaman ? "Raman activity" : "IR intensity"));
     }
   }
 

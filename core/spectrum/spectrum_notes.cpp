@@ -29,7 +29,7 @@ std::optional<std::string> imaginary_modes_note(const std::string& path, const T
     }
     if (!(frequency < 0)) continue;
     ++count;
-    if (named.size() < kNamedModes) named.push_back(table.cell(1, row));
+    if (named.size() < kNamedModes) named.emplace_back(table.cell(1, row));
   }
   if (count == 0) return std::nullopt;
   std::string values;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "core/errors.h"
 #include "core/read/num_text.h"
@@ -21,14 +22,13 @@ constexpr double kZeroRangeHalfWidth = 50.0;
 constexpr const char* kRangeOverflow =
     "Floating point overflow: the data range exceeds the range of double";
 
-const std::string& cell_text(const TextGrid& grid, int col, int row) {
-  static const std::string kEmpty;
-  return row >= 0 && row < grid.row_count() ? grid.cell(col, row) : kEmpty;
+std::string_view cell_text(const TextGrid& grid, int col, int row) {
+  return row >= 0 && row < grid.row_count() ? grid.cell(col, row) : std::string_view{};
 }
 
 std::string column_name(const TextGrid& grid, int col) {
-  const std::string& header = cell_text(grid, col, 0);
-  return header.empty() ? "column " + std::to_string(col) : header;
+  const std::string_view header = cell_text(grid, col, 0);
+  return header.empty() ? "column " + std::to_string(col) : std::string(header);
 }
 
 // A cell converted with its place in the message: "table 2, row 7, Frequencies: '****' is ...".
@@ -37,7 +37,7 @@ double cell_number(const TextGrid& grid, int table, int col, int row, char separ
     return text_to_number(cell_text(grid, col, row), separator);
   } catch (const ConversionError& e) {
     throw CellError(row_name(table, row) + ", " + column_name(grid, col) + ": " + e.what(), table,
-                    row, col, cell_text(grid, col, row));
+                    row, col, std::string(cell_text(grid, col, row)));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/errors.h"
@@ -435,10 +436,11 @@ std::vector<ExpectedMode> expected_modes(const std::string& path) {
 }
 
 // Equal within half a unit of the last digit our cell prints.
-void expect_near_printed(const std::string& cell, double expected) {
+void expect_near_printed(std::string_view cell, double expected) {
   const std::size_t point = cell.find('.');
   const int decimals = point == std::string::npos ? 0 : static_cast<int>(cell.size() - point - 1);
-  EXPECT_NEAR(std::stod(cell), expected, 0.5 * std::pow(10.0, -decimals) + 1e-12) << cell;
+  EXPECT_NEAR(std::stod(std::string(cell)), expected, 0.5 * std::pow(10.0, -decimals) + 1e-12)
+      << cell;
 }
 
 // The programs whose readers exist; the others' expected tables are passed over.
@@ -478,7 +480,7 @@ TEST(ProgramReader, ReadsEveryRealOutputAsTheIndependentParser) {
           // The independent parser converts GAMESS's Debye^2/amu*A^2 with 42.255, we with
           // 42.2561: equal within that and within the printed 5 decimals (x 42.26).
           const double printed = std::stod(m.intensity) / 42.255;
-          EXPECT_NEAR(std::stod(table.grid.cell(4, row)), printed * 42.2561,
+          EXPECT_NEAR(std::stod(std::string(table.grid.cell(4, row))), printed * 42.2561,
                       0.5e-5 * 42.2561 + 0.5e-4)
               << table.grid.cell(4, row);
         } else {
@@ -513,7 +515,7 @@ TEST(ProgramReader, TheSameMoleculeGivesTheSameModesInEveryProgram) {
     EXPECT_EQ(table.n_freq, 54);
     double strongest = 0;
     for (int row = 1; row <= table.n_freq; ++row) {
-      strongest = std::max(strongest, std::stod(table.grid.cell(4, row)));
+      strongest = std::max(strongest, std::stod(std::string(table.grid.cell(4, row))));
     }
     EXPECT_GE(strongest, 98.06);
     EXPECT_LE(strongest, 98.90);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,10 +10,10 @@
 namespace vibspec {
 namespace {
 
-// · is a space, ⇥ a tab, ▢ the full-width space U+3000 (bytes E3 80 80).
+// · is a space, ⇥ a tab, ↵ a carriage return, ▢ the full-width space U+3000 (bytes E3 80 80).
 std::string spell(std::string text) {
   const std::pair<std::string, std::string> glyphs[] = {
-      {"·", " "}, {"⇥", "\t"}, {"▢", "\xE3\x80\x80"}};
+      {"·", " "}, {"⇥", "\t"}, {"↵", "\r"}, {"▢", "\xE3\x80\x80"}};
   for (const auto& [glyph, bytes] : glyphs) {
     for (auto at = text.find(glyph); at != std::string::npos; at = text.find(glyph, at)) {
       text.replace(at, glyph.size(), bytes);
@@ -43,6 +44,10 @@ TEST(SplitTokens, SplitsAtSpacesOnly) {
       {"a·▢·▢b", {"a", "", "b"}},
       {"▢a·b", {spell("▢a"), "b"}},
       {"a·b▢", {"a", spell("b▢")}},
+      // Lines that hold a tab or a carriage return only after some tokens.
+      {"1·2··⇥·3", {"1", "2", "", "3"}},
+      {"·1·2·3↵", {"1", "2", "3"}},
+      {"1·2·↵·3", {"1", "2", "", "3"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -63,6 +68,32 @@ TEST(SplitTokens, SplitsLongLinesCompletely) {
     ASSERT_EQ(split_tokens(line, tokens), n);
     EXPECT_EQ(tokens.front(), "1");
     EXPECT_EQ(tokens.back(), std::to_string(n));
+  }
+}
+
+// Lines of printable characters are split sixteen bytes at a time: tokens that cross those
+// boundaries or end the line in its last, partial sixteen bytes are whole.
+TEST(SplitTokens, TokensAcrossEverySixteenByteBoundary) {
+  const std::string pattern = "12.5  -0.75 1 abc   x";
+  for (std::size_t length = 0; length <= 70; ++length) {
+    std::string line;
+    while (line.size() < length) line += pattern;
+    line.resize(length);
+    SCOPED_TRACE(line);
+    std::vector<std::string> expected;
+    for (std::size_t k = 0; k < line.size();) {
+      if (line[k] == ' ') {
+        ++k;
+        continue;
+      }
+      const std::size_t end = std::min(line.find(' ', k), line.size());
+      expected.push_back(line.substr(k, end - k));
+      k = end;
+    }
+    if (expected.empty()) expected.emplace_back();
+    std::vector<std::string_view> tokens;
+    ASSERT_EQ(split_tokens(line, tokens), static_cast<std::int32_t>(expected.size()));
+    for (std::size_t j = 0; j < expected.size(); ++j) EXPECT_EQ(tokens[j], expected[j]);
   }
 }
 

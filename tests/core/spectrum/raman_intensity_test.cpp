@@ -122,7 +122,7 @@ TEST(RamanIntensity, AgreesWithGaussSumOnTheDivinylbenzeneActivities) {
   for (int r = 1; r < grid.row_count(); ++r) {
     nu.push_back(text_to_number(grid.cell(1, r), '.'));
     activity.push_back(text_to_number(grid.cell(5, r), '.'));
-    modes += grid.cell(1, r) + " " + grid.cell(5, r) + "\n";
+    modes.append(grid.cell(1, r)).append(" ").append(grid.cell(5, r)).append("\n");
   }
   const std::string input = dir.write("modes.txt", modes);
   const std::string output = dir.file("intensities.txt");

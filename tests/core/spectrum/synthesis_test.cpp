@@ -116,9 +116,7 @@ Controls controls_for(const std::string& selection, const std::string& sigma,
   return c;
 }
 
-double num(const std::string& text, char separator = '.') {
-  return text_to_number(text, separator);
-}
+double num(std::string_view text, char separator = '.') { return text_to_number(text, separator); }
 
 constexpr const char* kSum1Overflow =
     "Floating point overflow: spectrum 1 exceeds the range of double";
