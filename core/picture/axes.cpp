@@ -316,7 +316,10 @@ PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std
   if (nspec < 1) return;
   if (style.sticks && !spectra.x_calc.empty()) {
     sticks_ = plan_sticks(spectra, nspec, overlay, map);
-    y_title_ += kSticksNote;
+    // The note only where the axis has room for it: cut off at the frame's top it would read as
+    // nonsense (a print-size picture, large text on a short axis).
+    std::string noted = y_title_ + std::string(kSticksNote);
+    if (text_width(surface, noted) <= a.h) y_title_ = std::move(noted);
   }
 
   // The legend goes into the first corner (top right, top left, bottom right, bottom left) whose

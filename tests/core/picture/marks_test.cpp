@@ -162,6 +162,32 @@ TEST(Sticks, AreDrawnBeforeTheCurvesAndSaidInTheYTitle) {
   EXPECT_EQ(with.calls, expected);
 }
 
+// The note joins the y axis title only where the axis can hold the whole of it: a print-size
+// picture with large text on a short axis showed it cut off at the frame's top.
+TEST(Sticks, TheYTitleNoteOnlyWhereTheAxisHoldsIt) {
+  struct TextSurface : testing::RecordingSurface {
+    using RecordingSurface::RecordingSurface;
+    void text(int, int, std::string_view utf8, Align, Align, bool upright) override {
+      if (upright) upright_text = std::string(utf8);
+    }
+    std::string upright_text;
+  };
+  Spectra s = triangle();
+  s.sticks1 = {{1, 50, 4}};
+  PlotStyle style;
+  style.axes = true;
+  style.sticks = true;
+  const PlotLabels labels{"IR intensity (broadened, scaled)", "a.out", "", "", '.'};
+  const std::string noted = labels.y_title + std::string(kSticksNote);
+  // The recording surface's text is 7 pixels a character: the noted title needs 532.
+  for (const auto& [height, title] :
+       {std::pair{800, noted}, std::pair{300, labels.y_title}, std::pair{120, labels.y_title}}) {
+    TextSurface surface(700, height);
+    draw_picture(surface, s, 1, true, style, labels);
+    EXPECT_EQ(surface.upright_text, title) << height;
+  }
+}
+
 // ---- Peak labels -------------------------------------------------------------------------------
 
 TEST(PeakLabels, StrongestMaximaHighestFirstWithTheParabolasVertex) {
