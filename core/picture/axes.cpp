@@ -312,14 +312,17 @@ PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std
   // Normalised traces are no longer in the unit of the computed intensities.
   const std::string normalised = overlay ? normalised_title(overlay->normalisation) : "";
   y_title_ = normalised.empty() ? labels.y_title : normalised;
-  if (stacked(overlay)) y_title_ += kStackedNote;
+  // A note joins the title only where the axis has room for it: cut off at the frame's top it
+  // would read as nonsense (a print-size picture, large text on a short axis).
+  auto add_note = [&](std::string_view note) {
+    std::string noted = y_title_ + std::string(note);
+    if (text_width(surface, noted) <= a.h) y_title_ = std::move(noted);
+  };
+  if (stacked(overlay)) add_note(kStackedNote);
   if (nspec < 1) return;
   if (style.sticks && !spectra.x_calc.empty()) {
     sticks_ = plan_sticks(spectra, nspec, overlay, map);
-    // The note only where the axis has room for it: cut off at the frame's top it would read as
-    // nonsense (a print-size picture, large text on a short axis).
-    std::string noted = y_title_ + std::string(kSticksNote);
-    if (text_width(surface, noted) <= a.h) y_title_ = std::move(noted);
+    add_note(kSticksNote);
   }
 
   // The legend goes into the first corner (top right, top left, bottom right, bottom left) whose
