@@ -62,7 +62,6 @@ ImageSurface::~ImageSurface() { end(); }
 void ImageSurface::resize(int width, int height) {
   end();
   in_area_ = false;
-  area_seen_ = false;
   image_ = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
   image_.fill(background_);
   blank_ = true;
@@ -121,10 +120,6 @@ void ImageSurface::rectangle(int x1, int y1, int x2, int y2) {
   const int right = std::max(x1, x2);
   const int bottom = std::max(y1, y2);
   const QRect rect(QPoint(left, top), QPoint(right - 1, bottom - 1));
-  // A picture starts by clearing the whole surface: whether it opens a plot area is its own.
-  if (!in_area_ && left <= 0 && top <= 0 && right >= width() && bottom >= height()) {
-    area_seen_ = false;
-  }
   QPainter& p = painter();
   p.fillRect(rect, to_qcolor(brush_));
   p.setPen(one_pixel_pen(pen_));
@@ -140,7 +135,8 @@ void ImageSurface::move_to(int x, int y) {
 void ImageSurface::line_to(int x, int y) {
   blank_ = false;
   if (!image_.isNull()) {
-    const bool wide = trace_width_ > 1 && !marks_ && pen_ != kGrey && (in_area_ || !area_seen_);
+    const bool wide =
+        trace_width_ > 1 && !marks_ && pen_ != kGrey && pen_ != kBlack && pen_ != kWhite;
     if (wide != lines_wide_) {
       flush_lines();
       lines_wide_ = wide;
@@ -181,7 +177,6 @@ void ImageSurface::begin_area(int x, int y, int w, int h, bool mirrored) {
   whole_ = std::move(image_);
   image_ = std::move(area);
   in_area_ = true;
-  area_seen_ = true;
 }
 
 void ImageSurface::end_area() {

@@ -56,9 +56,9 @@ class ImageSurface : public PlotSurface {
   void set_text_scale(double scale);
   // The traces' lines drawn this many pixels wide (rounded; 1, the default, draws them as every
   // other line), with round ends so that their segments join: a picture at 300 dpi keeps the
-  // weight of its lines on paper. The traces are the lines of the plot area (of the whole
-  // surface while no area was opened: an unframed plot) in any colour but the zero line's grey,
-  // outside the marks; the frame, ticks, legend and sticks stay 1 pixel wide.
+  // weight of its lines on paper. The traces' lines are those in a trace's colour (any but
+  // black, white and the zero line's grey) outside the marks, the legend's samples with them;
+  // the frame, the ticks, the zero line and the sticks stay 1 pixel wide.
   void set_trace_width(double pixels);
   void marks(bool on) override;
 
@@ -80,7 +80,6 @@ class ImageSurface : public PlotSurface {
   QRect area_;
   bool area_mirrored_ = false;
   bool in_area_ = false;
-  bool area_seen_ = false;
   bool marks_ = false;
   int trace_width_ = 1;
   mutable bool lines_wide_ = false;  // the pending lines are traces' lines, trace_width_ wide

@@ -214,9 +214,9 @@ TEST(ImageSurfacePixels, ImageIsFinishedAndResizeBlanksIt) {
   EXPECT_EQ(coloured_pixels(surface.image()), 12);  // all background
 }
 
-// A wider trace width widens the traces' lines only: in the plot area, or over the whole
-// surface while no area was opened (an unframed plot); the zero line's grey, the marks (sticks)
-// and lines after the area (the legend's samples) stay 1 pixel; a width of 1 draws as before.
+// A wider trace width widens the lines in the traces' colours only (in the plot area, over an
+// unframed plot, the legend's samples); the zero line's grey, the frame's and ticks' black and
+// the marks (sticks) stay 1 pixel; a width of 1 draws as before.
 TEST(ImageSurfacePixels, TraceWidthWidensTheTracesOnly) {
   // The rows of column 10 in the colour, after a horizontal line at row 10 drawn as given.
   auto rows_drawn = [](double width, auto&& draw) {
@@ -265,7 +265,8 @@ TEST(ImageSurfacePixels, TraceWidthWidensTheTracesOnly) {
          s.marks(false);
          s.end_area();
        }},
-      {"a legend sample after the area", 3, 1,
+      {"a tick", 3, 1, [&](ImageSurface& s) { line(s, kBlack); }},
+      {"a legend sample after the area", 3, 3,
        [&](ImageSurface& s) {
          s.begin_area(0, 20, 40, 10, false);
          s.end_area();
