@@ -98,6 +98,47 @@ struct LineStart {
 
 enum class Table { kNone, kXYData, kXYPoints, kPeakTable };
 
+// A token of SQZ, DIF or DUP form with at most 18 digits after its pseudo-digit ("D497", "j16",
+// "U"), as compressed files hold them, read at once. False, at unchanged, for any other token;
+// next_token reads those and names what is wrong.
+inline bool short_pseudo_token(std::string_view text, std::size_t& at, Token& token) {
+  const char c = text[at];
+  int lead = 0;  // the pseudo-digit's value, sign included
+  if (c == '@' || (c >= 'A' && c <= 'I') || (c >= 'a' && c <= 'i')) {
+    token.form = Form::kValue;
+    lead = c == '@' ? 0 : c <= 'I' ? c - 'A' + 1 : -(c - 'a' + 1);
+  } else if (c == '%' || (c >= 'J' && c <= 'R') || (c >= 'j' && c <= 'r')) {
+    token.form = Form::kDifference;
+    lead = c == '%' ? 0 : c <= 'R' ? c - 'J' + 1 : -(c - 'j' + 1);
+  } else if ((c >= 'S' && c <= 'Z') || c == 's') {
+    token.form = Form::kDuplicate;
+    lead = c == 's' ? 9 : c - 'S' + 1;
+  } else {
+    return false;
+  }
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* const first = begin + at + 1;
+  const char* p = first;
+  std::uint64_t magnitude = static_cast<std::uint64_t>(lead < 0 ? -lead : lead);
+  for (;;) {
+    std::uint64_t run = 0;
+    const int count = leading_digits(begin, p, end, &run);
+    magnitude = magnitude * kWholePowersOfTen[count] + run;
+    p += count;
+    if (count < 8) break;
+  }
+  if (p - first > 18 || (p < end && *p == '.')) return false;
+  if (token.form == Form::kDuplicate) {
+    token.count = magnitude;
+  } else {
+    token.value = static_cast<double>(magnitude);
+    if (lead < 0) token.value = -token.value;
+  }
+  at = static_cast<std::size_t>(p - begin);
+  return true;
+}
+
 class JcampReader {
  public:
   JcampReader(const std::string& path, Progress* progress)
@@ -332,15 +373,15 @@ void JcampReader::xydata_line(std::string_view text, long long line) {
   for (;;) {
     while (at < text.size() && is_separator(text[at])) ++at;
     if (at == text.size()) break;
-    double value = 0;
     const char c = text[at];
-    if ((is_digit(c) || c == '-' || c == '+') && !check && plain_integer(text, at, value)) {
-      push(value, line);
-      last = Form::kValue;
-      any = true;
-      continue;
+    bool read = false;
+    if (is_digit(c) || c == '-' || c == '+') {
+      token.form = Form::kValue;
+      read = plain_integer(text, at, token.value);
+    } else {
+      read = short_pseudo_token(text, at, token);
     }
-    next_token(text, at, token, line);
+    if (!read) next_token(text, at, token, line);
     switch (token.form) {
       case Form::kValue:
         if (check) {
