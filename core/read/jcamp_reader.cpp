@@ -24,6 +24,38 @@ std::string number(double value) { return number_to_text(value, '.'); }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+bool is_separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';'; }
+
+constexpr std::uint64_t kWholePowersOfTen[] = {1,      10,      100,      1000,     10000,
+                                               100000, 1000000, 10000000, 100000000};
+
+// A whole number of AFFN or PAC of up to 18 digits without a point or an exponent ("20001",
+// "-35"), most of what instruments write, read at once: value set and at moved past it. False,
+// at unchanged, for any other token; next_token reads those. An E after the digits may start an
+// exponent, so such a number is left to next_token as well.
+inline bool plain_integer(std::string_view text, std::size_t& at, double& value) {
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* p = begin + at;
+  const bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  const char* const first = p;
+  std::uint64_t whole = 0;
+  for (;;) {
+    std::uint64_t run = 0;
+    const int count = leading_digits(begin, p, end, &run);
+    whole = whole * kWholePowersOfTen[count] + run;
+    p += count;
+    if (count < 8) break;
+  }
+  if (p == first || p - first > 18 || (p < end && (*p == '.' || *p == 'E' || *p == 'e'))) {
+    return false;
+  }
+  value = negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+  at = static_cast<std::size_t>(p - begin);
+  return true;
+}
+
 // A character as a message shows it: 'Q', or the byte's code where it is not printable.
 std::string shown(char c) {
   const auto byte = static_cast<unsigned char>(c);
@@ -65,6 +97,47 @@ struct LineStart {
 };
 
 enum class Table { kNone, kXYData, kXYPoints, kPeakTable };
+
+// A token of SQZ, DIF or DUP form with at most 18 digits after its pseudo-digit ("D497", "j16",
+// "U"), as compressed files hold them, read at once. False, at unchanged, for any other token;
+// next_token reads those and names what is wrong.
+inline bool short_pseudo_token(std::string_view text, std::size_t& at, Token& token) {
+  const char c = text[at];
+  int lead = 0;  // the pseudo-digit's value, sign included
+  if (c == '@' || (c >= 'A' && c <= 'I') || (c >= 'a' && c <= 'i')) {
+    token.form = Form::kValue;
+    lead = c == '@' ? 0 : c <= 'I' ? c - 'A' + 1 : -(c - 'a' + 1);
+  } else if (c == '%' || (c >= 'J' && c <= 'R') || (c >= 'j' && c <= 'r')) {
+    token.form = Form::kDifference;
+    lead = c == '%' ? 0 : c <= 'R' ? c - 'J' + 1 : -(c - 'j' + 1);
+  } else if ((c >= 'S' && c <= 'Z') || c == 's') {
+    token.form = Form::kDuplicate;
+    lead = c == 's' ? 9 : c - 'S' + 1;
+  } else {
+    return false;
+  }
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* const first = begin + at + 1;
+  const char* p = first;
+  std::uint64_t magnitude = static_cast<std::uint64_t>(lead < 0 ? -lead : lead);
+  for (;;) {
+    std::uint64_t run = 0;
+    const int count = leading_digits(begin, p, end, &run);
+    magnitude = magnitude * kWholePowersOfTen[count] + run;
+    p += count;
+    if (count < 8) break;
+  }
+  if (p - first > 18 || (p < end && *p == '.')) return false;
+  if (token.form == Form::kDuplicate) {
+    token.count = magnitude;
+  } else {
+    token.value = static_cast<double>(magnitude);
+    if (lead < 0) token.value = -token.value;
+  }
+  at = static_cast<std::size_t>(p - begin);
+  return true;
+}
 
 class JcampReader {
  public:
@@ -197,29 +270,14 @@ void JcampReader::record(std::string_view name, std::string_view value, long lon
 bool JcampReader::next_token(std::string_view text, std::size_t& at, Token& token,
                              long long line) const {
   const std::size_t n = text.size();
-  while (at < n && (text[at] == ' ' || text[at] == '\t' || text[at] == ',' || text[at] == ';')) {
-    ++at;
-  }
+  while (at < n && is_separator(text[at])) ++at;
   if (at == n) return false;
   const std::size_t start = at;
   const char c = text[at];
   int lead = 0;  // the pseudo-digit's value, sign included
   if (is_digit(c) || c == '.' || c == '+' || c == '-') {
-    // Whole numbers of up to 18 digits, most of what instruments write, are read here at once.
     token.form = Form::kValue;
-    std::size_t digit = c == '+' || c == '-' ? at + 1 : at;
-    std::uint64_t whole = 0;
-    const std::size_t first_digit = digit;
-    if (digit + 8 <= n && eight_digits(text.data() + digit, &whole)) digit += 8;
-    while (digit < n && is_digit(text[digit]) && digit - first_digit < 18) {
-      whole = whole * 10 + static_cast<std::uint64_t>(text[digit++] - '0');
-    }
-    if (digit > first_digit && (digit == n || (!is_digit(text[digit]) && text[digit] != '.' &&
-                                               text[digit] != 'E' && text[digit] != 'e'))) {
-      at = digit;
-      token.value = c == '-' ? -static_cast<double>(whole) : static_cast<double>(whole);
-      return true;
-    }
+    if (plain_integer(text, at, token.value)) return true;
     ++at;
     while (at < n && (is_digit(text[at]) || text[at] == '.')) ++at;
     if (at + 2 < n && (text[at] == 'E' || text[at] == 'e') &&
@@ -312,7 +370,18 @@ void JcampReader::xydata_line(std::string_view text, long long line) {
   bool any = false;
   Form last = Form::kValue;
   double difference = 0;
-  while (next_token(text, at, token, line)) {
+  for (;;) {
+    while (at < text.size() && is_separator(text[at])) ++at;
+    if (at == text.size()) break;
+    const char c = text[at];
+    bool read = false;
+    if (is_digit(c) || c == '-' || c == '+') {
+      token.form = Form::kValue;
+      read = plain_integer(text, at, token.value);
+    } else {
+      read = short_pseudo_token(text, at, token);
+    }
+    if (!read) next_token(text, at, token, line);
     switch (token.form) {
       case Form::kValue:
         if (check) {
@@ -466,13 +535,20 @@ MeasuredSpectrum JcampReader::finish(long long end_line) {
     check_close(last_x_, "LASTX", spectrum.x.back(), "its last x", tolerance(spectrum.x.back()));
   }
   spectrum.y = std::move(y_);
-  for (double& y : spectrum.y) y *= y_factor;
+  // The factors are applied and overflow looked for in one pass (v - v is 0 for a finite v, NaN
+  // otherwise); the point that overflows is named after the check of FIRSTY.
+  bool finite = true;
+  for (double& y : spectrum.y) {
+    y *= y_factor;
+    finite &= y - y == 0;
+  }
+  for (const double x : spectrum.x) finite &= x - x == 0;
   // FIRSTY is the first ordinate with YFACTOR applied, written with fewer digits: it checks
   // YFACTOR.
   check_close(first_y_, "FIRSTY", spectrum.y.front(), "its first ordinate times YFACTOR",
               1e-3 * std::max(std::abs(first_y_ ? first_y_->value : 0), std::abs(spectrum.y[0])) +
                   std::abs(y_factor));
-  for (std::size_t i = 0; i < spectrum.y.size(); ++i) {
+  for (std::size_t i = 0; !finite && i < spectrum.y.size(); ++i) {
     if (!std::isfinite(spectrum.x[i]) || !std::isfinite(spectrum.y[i])) {
       fail(table_line_, "point " + std::to_string(i + 1) + " overflows once its factor is applied");
     }

@@ -51,6 +51,8 @@ class LineReader {
   // empty before the first line of the file. Once next() or skip_to() has said false, the last
   // lines of the file.
   std::string_view previous(int back) const;
+  // How many bytes of the file, as large as it was when opened, come after the current line.
+  long long bytes_left() const { return size_ - bytes_read_ + static_cast<long long>(end_ - pos_); }
   // 1-based number of the current line.
   long long line_number() const { return line_number_; }
   // Whether the file, as far as it has been read, ends with a line feed (or is empty): after the

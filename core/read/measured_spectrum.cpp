@@ -23,6 +23,9 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+constexpr std::uint64_t kWholePowersOfTen[] = {1,      10,      100,      1000,     10000,
+                                               100000, 1000000, 10000000, 100000000};
+
 bool parse_number_slowly(std::string_view text, double& value) {
   // from_chars takes no plus sign; the shape was checked by parse_decimal.
   if (text.starts_with('+')) text.remove_prefix(1);
@@ -51,23 +54,24 @@ bool parse_decimal(std::string_view text, double& value) {
   const bool negative = *p == '-';
   if (*p == '+' || *p == '-') ++p;
   std::uint64_t mantissa = 0;
-  const char* const integer = p;
-  if (end - p >= 8 && eight_digits(p, &mantissa)) p += 8;
-  while (p < end && is_digit(*p)) mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p++ - '0');
-  std::ptrdiff_t digits = p - integer;
+  // Digits in runs of up to eight: "400.0035" is 400 and 0035.
+  const auto digit_run = [&] {
+    const char* const first = p;
+    for (;;) {
+      std::uint64_t run = 0;
+      const int count = leading_digits(text.data(), p, end, &run);
+      mantissa = mantissa * kWholePowersOfTen[count] + run;
+      p += count;
+      if (count < 8) return p - first;
+    }
+  };
+  std::ptrdiff_t digits = digit_run();
   int exponent = 0;
   if (p < end && *p == '.') {
-    const char* const fraction = ++p;
-    std::uint64_t eight = 0;
-    if (end - p >= 8 && eight_digits(p, &eight)) {
-      mantissa = mantissa * 100000000 + eight;
-      p += 8;
-    }
-    while (p < end && is_digit(*p)) {
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p++ - '0');
-    }
-    digits += p - fraction;
-    exponent = -static_cast<int>(std::min<std::ptrdiff_t>(p - fraction, 100000));
+    ++p;
+    const std::ptrdiff_t fraction = digit_run();
+    digits += fraction;
+    exponent = -static_cast<int>(std::min<std::ptrdiff_t>(fraction, 100000));
   }
   if (digits == 0) return false;
   if (p < end && (*p == 'e' || *p == 'E')) {

@@ -1,5 +1,6 @@
 #include "core/read/text_spectrum_reader.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "core/errors.h"
@@ -103,6 +104,7 @@ class TextSpectrumReader {
   }
   void header_line(std::string_view text, long long line);
   void start_data();
+  void reserve_points(std::size_t first_line_length);
 
   std::string path_;
   LineReader lines_;
@@ -160,6 +162,18 @@ void TextSpectrumReader::start_data() {
   }
 }
 
+// Room for the points the rest of the file holds if its lines are about as long as the first
+// line of data, so that a million points are not copied as the columns grow; more lines than
+// that only make them grow as usual.
+void TextSpectrumReader::reserve_points(std::size_t first_line_length) {
+  const double lines =
+      static_cast<double>(lines_.bytes_left()) / static_cast<double>(first_line_length + 1) * 1.125;
+  const auto points =
+      static_cast<std::size_t>(std::min(lines, static_cast<double>(kMaxMeasuredPoints)) + 1);
+  spectrum_.x.reserve(points);
+  spectrum_.y.reserve(points);
+}
+
 // Two columns, with or without header lines before them and other lines after them, e.g.
 //   XUNITS,1/CM
 //   YUNITS,ABSORBANCE
@@ -199,6 +213,7 @@ MeasuredSpectrum TextSpectrumReader::read() {
       }
       first_data_line = line;
       start_data();
+      reserve_points(text.size());
     } else if (!two_numbers(text, separator, x, y, had_comma)) {
       if (trailing_line == 0) {
         trailing_line = line;

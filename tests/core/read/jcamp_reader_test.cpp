@@ -90,6 +90,14 @@ TEST(JcampReader, ReadsWhatRealWritersVary) {
        "##XYDATA=(X++(Y..Y))\n3997+991343874-12345678+123456789012345678\n##END=\n",
        {3997, 3996, 3995},
        {0.991343874, -0.012345678, 123456789.012345678}},
+      {"whole numbers of every length, up to the line's end and glued to SQZ",
+       "##TITLE= t\n##DATA TYPE= INFRARED SPECTRUM\n##XUNITS= 1/CM\n##YUNITS= ABSORBANCE\n"
+       "##FIRSTX= 1\n##LASTX= 12\n##NPOINTS= 12\n##XYDATA=(X++(Y..Y))\n"
+       "1 7 -12 +123 1234567 -123456789 12345678901 123456789012345678 1234567890123456789 "
+       "12A3 5E+1 1\n##END=\n",
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+       {7, -12, 123, 1234567, -123456789, 12345678901, 123456789012345678.0, 1234567890123456789.0,
+        12, 13, 50, 1}},
       {"a DUP count after the check value repeats it",
        xydata("", "1A%%%%\n5AT%%%T\n"),
        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/errors.h"
@@ -13,6 +14,19 @@
 
 namespace vibspec {
 namespace {
+
+TEST(ParseNumber, ReadsNoDigitBeyondTheTextsEnd) {
+  // Eight bytes are read at a time, but only within the text: the digits after it are not its.
+  const std::string digits = "1234567890123456";
+  for (std::size_t length = 1; length <= digits.size(); ++length) {
+    SCOPED_TRACE(length);
+    double value = 0;
+    ASSERT_TRUE(parse_decimal(std::string_view(digits).substr(0, length), value));
+    EXPECT_EQ(value, std::strtod(digits.substr(0, length).c_str(), nullptr));
+    ASSERT_TRUE(parse_decimal(std::string_view(digits).substr(digits.size() - length), value));
+    EXPECT_EQ(value, std::strtod(digits.substr(digits.size() - length).c_str(), nullptr));
+  }
+}
 
 TEST(ParseNumber, ReadsDecimalsToTheNearestDouble) {
   struct Case {
@@ -35,7 +49,18 @@ TEST(ParseNumber, ReadsDecimalsToTheNearestDouble) {
       {"12345678", true},
       {"-00000001", true},
       {"12345678.87654321", true},
+      // A run that ends fewer than eight bytes before the text's end is read from the text's
+      // last eight bytes.
+      {"400.0035", true},
+      {"2.000100", true},
+      {"3899.9965", true},
+      {"99999999.5", true},
+      {"1.23456789", true},
+      {"12.3456789e-3", true},
+      {"1234567890123456789", true},
+      {"12345678901234567890", true},
       {"1234567a", false},
+      {"123456.7a", false},
       {"12345678/", false},
       {"", false},
       {"-", false},
