@@ -1,6 +1,8 @@
 #include "core/read/table_builder.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "core/errors.h"
@@ -188,14 +190,22 @@ FrequencyTable TableBuilder::finish(long long last_line) {
 
 std::size_t split_words(std::string_view line, std::vector<std::string_view>& words) {
   words.clear();
-  std::size_t k = 0;
-  const std::size_t n = line.size();
-  while (k < n) {
-    while (k < n && (line[k] == ' ' || line[k] == '\t' || line[k] == '\r')) ++k;
-    if (k == n) break;
-    const std::size_t start = k;
-    while (k < n && line[k] != ' ' && line[k] != '\t' && line[k] != '\r') ++k;
-    words.push_back(line.substr(start, k - start));
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  constexpr std::uint64_t kEightSpaces = 0x2020202020202020;
+  while (p < end) {
+    // Columns are padded with long runs of spaces: eight at a time.
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, p, 8);
+      if (eight != kEightSpaces) break;
+    }
+    while (p < end && blank(*p)) ++p;
+    if (p == end) break;
+    const char* const start = p;
+    while (p < end && !blank(*p)) ++p;
+    words.emplace_back(start, static_cast<std::size_t>(p - start));
   }
   return words.size();
 }
@@ -219,6 +229,26 @@ bool parse_number(std::string_view text, double& value) {
 }
 
 bool is_number(std::string_view text) {
+  // The common value, a plain decimal of a few digits ("-0.0185", "47.24", "3"), is a number
+  // without being converted: it can neither overflow nor underflow. Anything else (an exponent,
+  // a '+', a long text) is converted as parse_number does.
+  constexpr std::size_t kPlainDigits = 30;
+  std::size_t k = text.starts_with('-') ? 1 : 0;
+  if (text.size() <= kPlainDigits) {
+    std::size_t digits = 0;
+    std::size_t points = 0;
+    for (; k < text.size(); ++k) {
+      const char c = text[k];
+      if (c >= '0' && c <= '9') {
+        ++digits;
+      } else if (c == '.') {
+        ++points;
+      } else {
+        break;
+      }
+    }
+    if (k == text.size() && digits > 0 && points <= 1) return true;
+  }
   double value = 0;
   return parse_number(text, value);
 }
