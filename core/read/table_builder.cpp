@@ -1,9 +1,14 @@
 #include "core/read/table_builder.h"
 
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/errors.h"
 
@@ -190,23 +195,49 @@ FrequencyTable TableBuilder::finish(long long last_line) {
 
 std::size_t split_words(std::string_view line, std::vector<std::string_view>& words) {
   words.clear();
-  const char* p = line.data();
-  const char* const end = p + line.size();
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  constexpr std::uint64_t kEightSpaces = 0x2020202020202020;
-  while (p < end) {
-    // Columns are padded with long runs of spaces: eight at a time.
-    for (; end - p >= 8; p += 8) {
-      std::uint64_t eight = 0;
-      std::memcpy(&eight, p, 8);
-      if (eight != kEightSpaces) break;
+  const char* const data = line.data();
+  const std::size_t size = line.size();
+  std::size_t k = 0;
+  bool in_word = false;
+  std::size_t word_start = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: a mask of the blanks, whose edges are the words' starts and ends.
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i carriage_return = _mm_set1_epi8('\r');
+  for (; size - k >= 16; k += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + k));
+    const __m128i blank =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, space), _mm_cmpeq_epi8(bytes, tab)),
+                     _mm_cmpeq_epi8(bytes, carriage_return));
+    const std::uint32_t non_blank = ~static_cast<std::uint32_t>(_mm_movemask_epi8(blank)) & 0xFFFFu;
+    std::uint32_t edges = (non_blank ^ ((non_blank << 1) | (in_word ? 1u : 0u))) & 0xFFFFu;
+    while (edges != 0) {
+      const std::size_t at = k + static_cast<std::size_t>(std::countr_zero(edges));
+      edges &= edges - 1;
+      if (!in_word) {
+        word_start = at;
+      } else {
+        words.emplace_back(data + word_start, at - word_start);
+      }
+      in_word = !in_word;
     }
-    while (p < end && blank(*p)) ++p;
-    if (p == end) break;
-    const char* const start = p;
-    while (p < end && !blank(*p)) ++p;
-    words.emplace_back(start, static_cast<std::size_t>(p - start));
   }
+#endif
+  // The rest byte by byte.
+  for (; k < size; ++k) {
+    const char c = data[k];
+    const bool blank = c == ' ' || c == '\t' || c == '\r';
+    if (blank == in_word) {
+      if (in_word) {
+        words.emplace_back(data + word_start, k - word_start);
+      } else {
+        word_start = k;
+      }
+      in_word = !in_word;
+    }
+  }
+  if (in_word) words.emplace_back(data + word_start, size - word_start);
   return words.size();
 }
 
