@@ -70,9 +70,9 @@ struct BlockLines {
 // The characters of a symmetry label: letters, digits, primes and '?', '*'.
 constexpr std::array<bool, 256> label_characters() {
   std::array<bool, 256> table{};
-  for (unsigned char c :
+  for (char c :
        std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789'\"?*")) {
-    table[c] = true;
+    table[static_cast<unsigned char>(c)] = true;
   }
   return table;
 }
@@ -166,7 +166,7 @@ class BlockFiller {
       const std::string_view t = tokens_[static_cast<std::size_t>(j - 1)];
       Label& label = labels_[static_cast<std::size_t>(row_ + j)];
       std::memcpy(label.text.data(), t.data(), t.size());
-      label.length = static_cast<char>(t.size());
+      label.length = static_cast<unsigned char>(t.size());
     }
   }
 
@@ -175,7 +175,7 @@ class BlockFiller {
   static constexpr std::size_t kLabelLength = 6;
   struct Label {
     std::array<char, kLabelLength> text{};
-    char length = 0;
+    unsigned char length = 0;
   };
 
   ImportKind kind_;
