@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <deque>
 #include <string_view>
 
@@ -43,7 +44,8 @@ constexpr std::size_t kLabelWidth = 14;
 constexpr int kBeforeMarker = 3;
 // The symmetry line ("AU  BG  AU") stands right above the frequencies, one line before the block.
 constexpr int kSymmetryBack = kBeforeMarker + 1;
-static_assert(kSymmetryBack <= LineReader::kHistory);
+// The last line of a Raman block, three after its marker, looks back at the symmetry line.
+static_assert(kSymmetryBack + 3 <= LineReader::kHistory);
 
 bool is_marker(std::string_view trimmed) { return trimmed.substr(0, kMarker.size()) == kMarker; }
 
@@ -52,41 +54,40 @@ std::string_view value_part(std::string_view line) {
   return t.size() > kLabelWidth ? t.substr(kLabelWidth) : std::string_view{};
 }
 
-// A group of lines around one marker line, filled as the file streams past.
+// A group of lines around one marker line. Its lines are read from the line reader's history
+// once the last of them has been read, so a long run of blocks copies no line.
 struct Block {
   long long first_line = 0;   // 1-based number of the block's first line
   long long marker_line = 0;  // and of its marker line
-  // lines[0, count) are the block's lines so far; the strings after them are memory kept from
-  // an earlier block, so that a long run of blocks copies its lines without allocating.
-  std::vector<std::string> lines;
-  std::size_t count = 0;
-  std::string symmetry;  // the line above the block, the modes' irreducible representations
-
-  void add(std::string_view line) {
-    if (count == lines.size()) {
-      lines.emplace_back(line);
-    } else {
-      lines[count].assign(line);
-    }
-    ++count;
-  }
 };
+
+// The lines of a block as views: up to seven, then the symmetry line above the block.
+struct BlockLines {
+  std::array<std::string_view, 7> lines;
+  std::string_view symmetry;
+};
+
+// The characters of a symmetry label: letters, digits, primes and '?', '*'.
+constexpr std::array<bool, 256> label_characters() {
+  std::array<bool, 256> table{};
+  for (char c :
+       std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789'\"?*")) {
+    table[static_cast<unsigned char>(c)] = true;
+  }
+  return table;
+}
+constexpr std::array<bool, 256> kLabelCharacters = label_characters();
 
 class BlockFiller {
  public:
-  BlockFiller(ImportKind kind, TextGrid& grid, std::vector<std::int64_t>& row_lines,
-              std::vector<std::string>& symmetry)
-      : kind_(kind),
-        lines_per_block_(kind == kIr ? 4 : 7),
-        grid_(grid),
-        row_lines_(row_lines),
-        symmetry_(symmetry) {}
+  BlockFiller(ImportKind kind, TextGrid& grid, std::vector<std::int64_t>& row_lines)
+      : kind_(kind), lines_per_block_(kind == kIr ? 4 : 7), grid_(grid), row_lines_(row_lines) {}
 
   int lines_per_block() const { return lines_per_block_; }
   bool raman_activities = false;
 
   // Writes one complete block into the rows after those of the earlier blocks.
-  void fill(const Block& block) {
+  void fill(long long first_line, const BlockLines& block) {
     if (kind_ == kRaman && trim(block.lines[4]).starts_with("Raman Activ")) raman_activities = true;
     // A block with one depolarisation line ends with it: its ratio goes into column 6, column 7
     // stays empty, and the rows are numbered by its values.
@@ -98,7 +99,7 @@ class BlockFiller {
     for (int c = 1; c <= lines_read; ++c) {
       const std::int32_t count =
           split_tokens(value_part(block.lines[static_cast<std::size_t>(c - 1)]), tokens_);
-      reserve(row_ + count, block.first_line);
+      reserve(row_ + count, first_line);
       for (std::int32_t j = 1; j <= count; ++j) {
         const std::string_view token = tokens_[static_cast<std::size_t>(j - 1)];
         grid_.set_cell(c, row_ + j, token);
@@ -115,18 +116,33 @@ class BlockFiller {
     }
     keep_symmetry(block.symmetry, last_count);
     row_ += last_count;
+    lines_set_ = row_;
+  }
+
+  // The rows' symmetry labels, origin.symmetry for rows [0, rows]; left empty when no block had
+  // any.
+  void take_symmetry(std::int32_t rows, std::vector<std::string>& symmetry) const {
+    if (!any_symmetry_) return;
+    symmetry.assign(static_cast<std::size_t>(rows) + 1, std::string());
+    const std::size_t known = std::min(labels_.size(), symmetry.size());
+    for (std::size_t row = 0; row < known; ++row) {
+      const Label& label = labels_[row];
+      if (label.length > 0) symmetry[row].assign(label.text.data(), label.length);
+    }
   }
 
  private:
   // Cells past the table's last row are dropped when the table is cut to its final size;
   // rows are added here as the blocks need them, each remembering its block's first line.
   void reserve(std::int32_t last_row, std::int64_t first_line) {
+    if (last_row <= lines_set_) return;
     grid_.reserve_rows(last_row + 1);
     const auto rows = static_cast<std::size_t>(last_row) + 1;
-    if (row_lines_.size() < rows) row_lines_.resize(rows, 0);
-    for (std::size_t row = static_cast<std::size_t>(row_) + 1; row < rows; ++row) {
+    if (row_lines_.size() < rows) row_lines_.resize(std::max(rows, 2 * row_lines_.size()), 0);
+    for (std::size_t row = static_cast<std::size_t>(lines_set_) + 1; row < rows; ++row) {
       row_lines_[row] = first_line;
     }
+    lines_set_ = last_row;
   }
 
   // One label per mode of the block, each a letter or '?' followed by letters, digits, primes
@@ -138,27 +154,39 @@ class BlockFiller {
     for (std::string_view t : tokens_) {
       if (t.empty()) return;  // the line above a block of one mode may be blank
       const bool starts = std::isalpha(static_cast<unsigned char>(t[0])) != 0 || t[0] == '?';
-      if (!starts || t.size() > 6 ||
-          t.find_first_not_of(
-              "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789'\"?*") !=
-              std::string_view::npos) {
-        return;
+      if (!starts || t.size() > kLabelLength) return;
+      for (char c : t) {
+        if (!kLabelCharacters[static_cast<unsigned char>(c)]) return;
       }
     }
+    any_symmetry_ = true;
     const auto rows = static_cast<std::size_t>(row_ + count) + 1;
-    if (symmetry_.size() < rows) symmetry_.resize(rows);
+    if (labels_.size() < rows) labels_.resize(std::max(rows, 2 * labels_.size()));
     for (std::int32_t j = 1; j <= count; ++j) {
-      symmetry_[static_cast<std::size_t>(row_ + j)] = tokens_[static_cast<std::size_t>(j - 1)];
+      const std::string_view t = tokens_[static_cast<std::size_t>(j - 1)];
+      Label& label = labels_[static_cast<std::size_t>(row_ + j)];
+      std::memcpy(label.text.data(), t.data(), t.size());
+      label.length = static_cast<unsigned char>(t.size());
     }
   }
+
+  // A label is at most six characters: kept in place, the million labels of a large output
+  // are one block of memory instead of a million strings.
+  static constexpr std::size_t kLabelLength = 6;
+  struct Label {
+    std::array<char, kLabelLength> text{};
+    unsigned char length = 0;
+  };
 
   ImportKind kind_;
   int lines_per_block_;
   TextGrid& grid_;
   std::vector<std::int64_t>& row_lines_;
-  std::vector<std::string>& symmetry_;
   std::vector<std::string_view> tokens_;
+  std::vector<Label> labels_;  // [row]
+  bool any_symmetry_ = false;
   std::int32_t row_ = 0;
+  std::int32_t lines_set_ = 0;  // rows up to this one have their row_lines_ entry
 };
 
 }  // namespace
@@ -197,16 +225,31 @@ FrequencyTable read_frequency_output(const std::string& path, ImportKind kind,
 FrequencyTable read_gaussian_output(const std::string& path, ImportKind kind,
                                     std::size_t buffer_size, Progress* progress) {
   FrequencyTable table;
-  BlockFiller filler(kind, table.grid, table.origin.row_lines, table.origin.symmetry);
+  BlockFiller filler(kind, table.grid, table.origin.row_lines);
   const int per_block = filler.lines_per_block();
   table.pos_freq_set.push_back(0);  // entry 0 is not used
 
   LineReader reader(path, buffer_size, progress);
+  // A block's lines as views, its last line `end` (which may lie beyond the last line of the
+  // file: lines missing read as empty).
+  auto lines_of = [&](const Block& block, long long end) {
+    const long long now = reader.line_number();
+    auto line_at = [&](long long number) {
+      return number < 1 || number > now ? std::string_view{}
+                                        : reader.previous(static_cast<int>(now - number));
+    };
+    BlockLines lines;
+    for (long long k = block.first_line; k <= end; ++k) {
+      lines.lines[static_cast<std::size_t>(k - block.first_line)] = line_at(k);
+    }
+    lines.symmetry = block.marker_line > kSymmetryBack ? line_at(block.marker_line - kSymmetryBack)
+                                                       : std::string_view{};
+    return lines;
+  };
   std::deque<Block> pending;  // blocks still waiting for lines after their marker
-  std::vector<Block> spare;   // blocks filled, kept for their memory
   std::vector<std::string_view> split;
   std::string_view line;
-  Block last_block;  // the last block filled, without its lines
+  Block last_block;  // the last block filled
   // Between mode blocks the reader skips straight to the next marker line.
   while (pending.empty() ? reader.skip_to(kMarker, line) : reader.next(line)) {
     const long long n = reader.line_number();
@@ -220,7 +263,6 @@ FrequencyTable read_gaussian_output(const std::string& path, ImportKind kind,
                     std::string(kMarker) + "\" line damaged by NUL bytes: " + quoted(line) +
                     "; its modes cannot be read. Is the file damaged?");
     }
-    for (Block& block : pending) block.add(line);
     if (is_marker(trimmed)) {
       ++table.n_freq_set;
       table.pos_freq_set.push_back(n);
@@ -228,27 +270,12 @@ FrequencyTable read_gaussian_output(const std::string& path, ImportKind kind,
       // A block starts three lines before its marker, or at the first line of the file when the
       // marker stands among the first three lines; its lines are then shifted against the
       // columns.
-      Block block;
-      if (!spare.empty()) {
-        block = std::move(spare.back());
-        spare.pop_back();
-        block.count = 0;
-      }
-      block.first_line = n > kBeforeMarker ? n - kBeforeMarker : 1;
-      block.marker_line = n;
-      for (long long k = block.first_line; k < n; ++k) {
-        block.add(reader.previous(static_cast<int>(n - k)));
-      }
-      block.symmetry.assign(n > kSymmetryBack ? reader.previous(kSymmetryBack)
-                                              : std::string_view{});
-      block.add(line);
-      pending.push_back(std::move(block));
+      pending.push_back(Block{n > kBeforeMarker ? n - kBeforeMarker : 1, n});
     }
-    while (!pending.empty() && static_cast<int>(pending.front().count) >= per_block) {
-      filler.fill(pending.front());
-      last_block.first_line = pending.front().first_line;
-      last_block.marker_line = pending.front().marker_line;
-      spare.push_back(std::move(pending.front()));
+    while (!pending.empty() && pending.front().first_line + per_block - 1 <= n) {
+      const Block& block = pending.front();
+      filler.fill(block.first_line, lines_of(block, block.first_line + per_block - 1));
+      last_block = block;
       pending.pop_front();
     }
   }
@@ -287,17 +314,14 @@ FrequencyTable read_gaussian_output(const std::string& path, ImportKind kind,
     }
   }
   // Reading beyond the last line yields empty lines.
-  for (Block& block : pending) {
-    while (static_cast<int>(block.count) < per_block) block.add({});
-    filler.fill(block);
+  for (const Block& block : pending) {
+    filler.fill(block.first_line, lines_of(block, block.first_line + per_block - 1));
   }
   table.grid.set_row_count(table.n_freq + 1);
   table.origin.raman_activities = filler.raman_activities;
   table.origin.last_line = last_line;
   table.origin.row_lines.resize(static_cast<std::size_t>(table.n_freq) + 1, 0);
-  if (!table.origin.symmetry.empty()) {
-    table.origin.symmetry.resize(static_cast<std::size_t>(table.n_freq) + 1);
-  }
+  filler.take_symmetry(table.n_freq, table.origin.symmetry);
   const auto& header = header_texts(kind);
   for (int c = 0; c < TextGrid::kColumns; ++c)
     table.grid.set_cell(c, 0, header[static_cast<std::size_t>(c)]);

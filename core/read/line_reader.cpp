@@ -124,7 +124,8 @@ void LineReader::refill() {
   if (keep_from > 0) {
     std::memmove(buffer_.data(), buffer_.data() + keep_from, end_ - keep_from);
     for (int k = 0; k < valid_; ++k) {
-      history_[k].offset = history_[k].offset >= keep_from ? history_[k].offset - keep_from : 0;
+      Span& span = history(k);
+      span.offset = span.offset >= keep_from ? span.offset - keep_from : 0;
     }
     pos_ -= keep_from;
     end_ -= keep_from;
@@ -194,15 +195,15 @@ bool LineReader::next(std::string_view& line) {
     pos_ = end_;
   }
   make_current(start, stop);
-  line = std::string_view(buffer_.data() + history_[0].offset, history_[0].length);
+  line = current();
   return true;
 }
 
 void LineReader::make_current(std::size_t start, std::size_t stop) {
   std::size_t length = stop - start;
   if (length > 0 && buffer_[start + length - 1] == '\r') --length;
-  for (int k = kHistory; k > 0; --k) history_[k] = history_[k - 1];
-  history_[0] = Span{start, length};
+  head_ = (head_ + 1) & kHistory;
+  history_[head_] = Span{start, length};
   valid_ = std::min(valid_ + 1, kHistory + 1);
   ++line_number_;
 }
@@ -252,7 +253,7 @@ bool LineReader::skip_to(std::string_view prefix, std::string_view& line) {
       if (end_feed == nullptr && !eof_) break;  // the line goes on past the buffer
       long long skipped = 0;
       if (stop_at_damaged(start, prefix, skipped)) {
-        line = std::string_view(buffer_.data() + history_[0].offset, history_[0].length);
+        line = current();
         return true;
       }
       // Account for the skipped lines, then let the history show the lines before this one.
@@ -263,7 +264,7 @@ bool LineReader::skip_to(std::string_view prefix, std::string_view& line) {
               : static_cast<std::size_t>(static_cast<const char*>(end_feed) - buffer_.data());
       pos_ = end_feed == nullptr ? end_ : stop + 1;
       make_current(start, stop);
-      line = std::string_view(buffer_.data() + history_[0].offset, history_[0].length);
+      line = current();
       return true;
     }
     const void* last_feed =
@@ -275,7 +276,7 @@ bool LineReader::skip_to(std::string_view prefix, std::string_view& line) {
             : static_cast<std::size_t>(static_cast<const char*>(last_feed) - buffer_.data()) + 1;
     long long skipped = 0;
     if (stop_at_damaged(whole_lines_end, prefix, skipped)) {
-      line = std::string_view(buffer_.data() + history_[0].offset, history_[0].length);
+      line = current();
       return true;
     }
     if (eof_) {
@@ -347,7 +348,7 @@ void LineReader::stop_at(std::size_t start) {
 
 std::string_view LineReader::previous(int back) const {
   if (back < 0 || back > kHistory || back >= valid_) return {};
-  return std::string_view(buffer_.data() + history_[back].offset, history_[back].length);
+  return std::string_view(buffer_.data() + history(back).offset, history(back).length);
 }
 
 }  // namespace vibspec

@@ -27,8 +27,11 @@ bool damaged_by_nul(std::string_view line, std::string_view prefix);
 // within a few times the limit whatever the file holds (no line feeds at all, for example).
 class LineReader {
  public:
-  // Four: a Gaussian mode block's symmetry line stands four lines above its marker.
-  static constexpr int kHistory = 4;
+  // Seven: the last line of a Gaussian Raman mode block sees its first line six lines back and
+  // the symmetry line above it seven, so a complete block is read without copying its lines.
+  // One less than a power of two, as the history is a ring.
+  static constexpr int kHistory = 7;
+  static_assert((kHistory & (kHistory + 1)) == 0);
   static constexpr std::size_t kMaxLineLength = std::size_t{1} << 20;
 
   // progress, when given, hears the share of the file read after every read and may cancel
@@ -96,8 +99,16 @@ class LineReader {
   long long size_ = 0;
   long long line_number_ = 0;
   char last_byte_ = '\n';
-  Span history_[kHistory + 1];  // [0] the current line, [k] the line k calls back
-  int valid_ = 0;               // how many entries of history_ hold a line
+  Span& history(int back) { return history_[(head_ - back) & kHistory]; }
+  const Span& history(int back) const { return history_[(head_ - back) & kHistory]; }
+  std::string_view current() const {
+    return std::string_view(buffer_.data() + history(0).offset, history(0).length);
+  }
+
+  // A ring: history(0) the current line, history(k) the line k calls back.
+  Span history_[kHistory + 1];
+  int head_ = 0;
+  int valid_ = 0;  // how many entries of history_ hold a line
 };
 
 }  // namespace vibspec

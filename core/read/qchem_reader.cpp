@@ -23,9 +23,22 @@ bool is_heading(std::string_view trimmed) {
          trimmed.find("VIBRATIONAL ANALYSIS") != std::string_view::npos;
 }
 
-// The column header above a block's atom displacements: "X      Y      Z        X ...".
-bool is_xyz_header(const std::vector<std::string_view>& words) {
-  if (words.empty()) return false;
+// Whether the trimmed line's first word is `word`; words end at blanks (split_words).
+bool first_word_is(std::string_view trimmed, std::string_view word) {
+  if (!trimmed.starts_with(word)) return false;
+  if (trimmed.size() == word.size()) return true;
+  const char next = trimmed[word.size()];
+  return next == ' ' || next == '\t' || next == '\r';
+}
+
+// The column header above a block's atom displacements: "X      Y      Z        X ...". Only a
+// line whose first word is one of them is split to be sure.
+bool is_xyz_header(std::string_view trimmed, std::vector<std::string_view>& words) {
+  if (!first_word_is(trimmed, "X") && !first_word_is(trimmed, "Y") &&
+      !first_word_is(trimmed, "Z")) {
+    return false;
+  }
+  split_words(trimmed, words);
   for (std::string_view w : words) {
     if (w != "X" && w != "Y" && w != "Z") return false;
   }
@@ -86,8 +99,9 @@ FrequencyTable read_qchem_output(const ReadRequest& request) {
       continue;
     }
     if (state == State::kSearching) continue;
-    split_words(t, words);
-    if (words[0] == "Mode:") {
+    // Lines are split into words only where their values are read.
+    if (first_word_is(t, "Mode:")) {
+      split_words(t, words);
       block_first = table.modes();
       block_modes = static_cast<int>(words.size()) - 1;
       if (block_modes < 1) {
@@ -114,13 +128,14 @@ FrequencyTable read_qchem_output(const ReadRequest& request) {
       continue;
     }
     // In a block: its value lines, then the atom displacements.
-    if (is_xyz_header(words)) {
+    if (is_xyz_header(t, words)) {
       state = State::kAtoms;
       continue;
     }
     bool matched = false;
     for (const RowLabel& label : kLabels) {
       if (!t.starts_with(label.text)) continue;
+      split_words(t, words);
       table.set_block_row(label, words, block_first, block_modes, reader.line_number());
       matched = true;
       break;

@@ -1,7 +1,14 @@
 #include "core/read/table_builder.h"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/errors.h"
 
@@ -188,15 +195,49 @@ FrequencyTable TableBuilder::finish(long long last_line) {
 
 std::size_t split_words(std::string_view line, std::vector<std::string_view>& words) {
   words.clear();
+  const char* const data = line.data();
+  const std::size_t size = line.size();
   std::size_t k = 0;
-  const std::size_t n = line.size();
-  while (k < n) {
-    while (k < n && (line[k] == ' ' || line[k] == '\t' || line[k] == '\r')) ++k;
-    if (k == n) break;
-    const std::size_t start = k;
-    while (k < n && line[k] != ' ' && line[k] != '\t' && line[k] != '\r') ++k;
-    words.push_back(line.substr(start, k - start));
+  bool in_word = false;
+  std::size_t word_start = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: a mask of the blanks, whose edges are the words' starts and ends.
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i carriage_return = _mm_set1_epi8('\r');
+  for (; size - k >= 16; k += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + k));
+    const __m128i blank =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, space), _mm_cmpeq_epi8(bytes, tab)),
+                     _mm_cmpeq_epi8(bytes, carriage_return));
+    const std::uint32_t non_blank = ~static_cast<std::uint32_t>(_mm_movemask_epi8(blank)) & 0xFFFFu;
+    std::uint32_t edges = (non_blank ^ ((non_blank << 1) | (in_word ? 1u : 0u))) & 0xFFFFu;
+    while (edges != 0) {
+      const std::size_t at = k + static_cast<std::size_t>(std::countr_zero(edges));
+      edges &= edges - 1;
+      if (!in_word) {
+        word_start = at;
+      } else {
+        words.emplace_back(data + word_start, at - word_start);
+      }
+      in_word = !in_word;
+    }
   }
+#endif
+  // The rest byte by byte.
+  for (; k < size; ++k) {
+    const char c = data[k];
+    const bool blank = c == ' ' || c == '\t' || c == '\r';
+    if (blank == in_word) {
+      if (in_word) {
+        words.emplace_back(data + word_start, k - word_start);
+      } else {
+        word_start = k;
+      }
+      in_word = !in_word;
+    }
+  }
+  if (in_word) words.emplace_back(data + word_start, size - word_start);
   return words.size();
 }
 
@@ -219,6 +260,26 @@ bool parse_number(std::string_view text, double& value) {
 }
 
 bool is_number(std::string_view text) {
+  // The common value, a plain decimal of a few digits ("-0.0185", "47.24", "3"), is a number
+  // without being converted: it can neither overflow nor underflow. Anything else (an exponent,
+  // a '+', a long text) is converted as parse_number does.
+  constexpr std::size_t kPlainDigits = 30;
+  std::size_t k = text.starts_with('-') ? 1 : 0;
+  if (text.size() <= kPlainDigits) {
+    std::size_t digits = 0;
+    std::size_t points = 0;
+    for (; k < text.size(); ++k) {
+      const char c = text[k];
+      if (c >= '0' && c <= '9') {
+        ++digits;
+      } else if (c == '.') {
+        ++points;
+      } else {
+        break;
+      }
+    }
+    if (k == text.size() && digits > 0 && points <= 1) return true;
+  }
   double value = 0;
   return parse_number(text, value);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/read/table_builder.h"
 #include "tests/fakes/scripted_progress.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/fakes/test_data.h"
@@ -19,6 +20,78 @@ namespace vibspec {
 namespace {
 
 using testing::TempDir;
+
+// Words split one byte at a time: what split_words gives sixteen bytes at a time.
+std::vector<std::string_view> words_one_by_one(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t k = 0;
+  auto blank = [&](std::size_t at) {
+    return line[at] == ' ' || line[at] == '\t' || line[at] == '\r';
+  };
+  while (k < line.size()) {
+    while (k < line.size() && blank(k)) ++k;
+    const std::size_t start = k;
+    while (k < line.size() && !blank(k)) ++k;
+    if (k > start) words.push_back(line.substr(start, k - start));
+  }
+  return words;
+}
+
+TEST(SplitWords, WordsAcrossTheSixteenByteStepsAreWhole) {
+  // Every line of up to 40 bytes over the alphabet {a, space, tab, CR} that a sliding pattern
+  // gives: words start and end at every offset within and across the steps.
+  const std::string_view alphabet = "a \t\ra1a  ";
+  std::vector<std::string_view> words;
+  for (std::size_t length = 0; length <= 40; ++length) {
+    for (std::size_t shift = 0; shift < alphabet.size() * 3; ++shift) {
+      std::string line;
+      for (std::size_t k = 0; k < length; ++k) {
+        line += alphabet[(k * (shift + 1) + shift + k / 5) % alphabet.size()];
+      }
+      SCOPED_TRACE(line);
+      EXPECT_EQ(split_words(line, words), words_one_by_one(line).size());
+      EXPECT_EQ(words, words_one_by_one(line));
+    }
+  }
+  EXPECT_EQ(split_words(" Frequency:        47.24                  80.82\r", words), 3U);
+  EXPECT_EQ(words.back(), "80.82");
+}
+
+TEST(IsNumber, PlainDecimalsAndTheRest) {
+  struct Case {
+    std::string_view text;
+    bool number;
+  };
+  const Case cases[] = {
+      {"47.24", true},
+      {"-0.0185", true},
+      {"3", true},
+      {".5", true},
+      {"5.", true},
+      {"-.5", true},
+      {"+1.5", true},
+      {"1.0E-03", true},
+      {"1.0D-03", true},
+      {"", false},
+      {"-", false},
+      {".", false},
+      {"-.", false},
+      {"1..2", false},
+      {"1.2.3", false},
+      {"--1", false},
+      {"1-", false},
+      {"1e999", false},
+      {"0.000000000000000000000000000001", true},
+      {"1234567890123456789012345678901234567890", true},
+      {"NaN", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    double value = 0;
+    EXPECT_EQ(is_number(c.text), c.number);
+    EXPECT_EQ(is_number(c.text), parse_number(c.text, value));
+  }
+}
 
 // The first `lines` lines of a text, each with its line feed.
 std::string first_lines(const std::string& text, int lines) {
