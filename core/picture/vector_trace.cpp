@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vibspec {
 namespace {
 
@@ -86,19 +90,7 @@ std::vector<RealPoint> thinned(const std::vector<double>& x, const std::vector<d
     // The scaled value's extremes are the sample's, turned round for a negative factor.
     std::size_t lo = i;
     std::size_t hi = i;
-    double low = y[i];
-    double high = y[i];
-    for (std::size_t k = i + 1; k <= same; ++k) {
-      const double v = y[k];
-      if (v < low) {
-        low = v;
-        lo = k;
-      }
-      if (v > high) {
-        high = v;
-        hi = k;
-      }
-    }
+    run_extremes(y.data(), i, same, lo, hi);
     add(i);
     add(std::min(lo, hi));
     add(std::max(lo, hi));
@@ -109,6 +101,51 @@ std::vector<RealPoint> thinned(const std::vector<double>& x, const std::vector<d
 }
 
 }  // namespace
+
+void run_extremes(const double* y, std::size_t begin, std::size_t end, std::size_t& lo,
+                  std::size_t& hi) {
+  lo = hi = begin;
+  double low = y[begin];
+  double high = y[begin];
+  std::size_t k = begin + 1;
+#if defined(__SSE2__)
+  // The values first, two lanes at a time (min_pd(v, m) keeps m when v is a NaN or equal to m,
+  // as the scan does), then the first sample holding each; a run of a column is thousands of
+  // samples long when ten million are drawn, and the branches of the scan are most of its cost.
+  if (end - begin >= 16 && !std::isnan(low)) {
+    __m128d mins = _mm_set1_pd(low);
+    __m128d maxs = mins;
+    for (; k + 1 <= end; k += 2) {
+      const __m128d v = _mm_loadu_pd(y + k);
+      mins = _mm_min_pd(v, mins);
+      maxs = _mm_max_pd(v, maxs);
+    }
+    double two[2];
+    _mm_storeu_pd(two, mins);
+    low = std::min(two[0], two[1]);
+    _mm_storeu_pd(two, maxs);
+    high = std::max(two[0], two[1]);
+    if (k == end) {
+      if (y[k] < low) low = y[k];
+      if (y[k] > high) high = y[k];
+    }
+    while (!(y[lo] == low)) ++lo;
+    while (!(y[hi] == high)) ++hi;
+    return;
+  }
+#endif
+  for (; k <= end; ++k) {
+    const double v = y[k];
+    if (v < low) {
+      low = v;
+      lo = k;
+    }
+    if (v > high) {
+      high = v;
+      hi = k;
+    }
+  }
+}
 
 std::vector<VectorTrace> vector_traces(const Spectra& spectra, std::int32_t nspec,
                                        const std::optional<Overlay>& overlay,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -44,6 +45,12 @@ struct VectorArea {
 // columns keeps only its first, lowest, highest and last sample, so a spectrum of millions of
 // samples gives a few points per column; otherwise every sample is kept. Nothing for an empty
 // or non-finite plot range.
+// The first lowest and the first highest of y[begin..end] (end included): the samples a scan
+// keeps that takes a sample only when it is strictly below the lowest or above the highest so
+// far. A NaN is never taken; a run that starts with one keeps its first sample for both.
+void run_extremes(const double* y, std::size_t begin, std::size_t end, std::size_t& lo,
+                  std::size_t& hi);
+
 std::vector<VectorTrace> vector_traces(const Spectra& spectra, std::int32_t nspec,
                                        const std::optional<Overlay>& overlay,
                                        const VectorArea& area, const TraceColours& colours = {});

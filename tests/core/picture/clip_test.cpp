@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "core/picture/vector_trace.h"
@@ -158,6 +161,30 @@ TEST(VectorTraces, FollowTheSamplesExactlyWhenThereAreFewAndNoneForAnEmptyRange)
   EXPECT_EQ(traces[0].pieces[0], expected);
   s.gxmax = 0;
   EXPECT_TRUE(vector_traces(s, 1, std::nullopt, {10, 20, 9, 3, false, 9}).empty());
+}
+
+// The thinning keeps per column the samples a plain scan would: the first lowest and the first
+// highest, ties to the first, a NaN never, zeros of either sign alike; the vector version must
+// agree on every run length around its two-lane steps and on every start.
+TEST(VectorTrace, RunExtremesAreThoseOfAPlainScan) {
+  std::mt19937 random(5);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double levels[] = {nan, 0.0, -0.0, 1.0, -2.0, 3.0, 1.0, -1.0, 2.0, 0.5};
+  for (int trial = 0; trial < 20000; ++trial) {
+    std::vector<double> y(static_cast<std::size_t>(1 + trial % 70));
+    for (double& v : y) v = levels[random() % std::size(levels)];
+    const std::size_t begin = static_cast<std::size_t>(random()) % y.size();
+    const std::size_t end = begin + static_cast<std::size_t>(random()) % (y.size() - begin);
+    std::size_t lo = begin, hi = begin;
+    for (std::size_t k = begin + 1; k <= end; ++k) {
+      if (y[k] < y[lo]) lo = k;
+      if (y[k] > y[hi]) hi = k;
+    }
+    std::size_t got_lo = 0, got_hi = 0;
+    run_extremes(y.data(), begin, end, got_lo, got_hi);
+    ASSERT_EQ(got_lo, lo) << "trial " << trial;
+    ASSERT_EQ(got_hi, hi) << "trial " << trial;
+  }
 }
 
 }  // namespace
