@@ -98,24 +98,32 @@ struct LineStart {
 
 enum class Table { kNone, kXYData, kXYPoints, kPeakTable };
 
+// The form of a token that starts with the pseudo-digit c and the digit's value, sign included:
+// SQZ '@', A-I (1..9), a-i (-1..-9); DIF '%', J-R, j-r; DUP S-Z (1..8), s (9). False for any
+// other character.
+inline bool pseudo_digit(char c, Form& form, int& lead) {
+  if (c == '@' || (c >= 'A' && c <= 'I') || (c >= 'a' && c <= 'i')) {
+    form = Form::kValue;
+    lead = c == '@' ? 0 : c <= 'I' ? c - 'A' + 1 : -(c - 'a' + 1);
+  } else if (c == '%' || (c >= 'J' && c <= 'R') || (c >= 'j' && c <= 'r')) {
+    form = Form::kDifference;
+    lead = c == '%' ? 0 : c <= 'R' ? c - 'J' + 1 : -(c - 'j' + 1);
+  } else if ((c >= 'S' && c <= 'Z') || c == 's') {
+    form = Form::kDuplicate;
+    lead = c == 's' ? 9 : c - 'S' + 1;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // A token of SQZ, DIF or DUP form with at most 18 digits after its pseudo-digit ("D497", "j16",
 // "U"), as compressed files hold them, read at once. False, at unchanged, for any other token;
 // next_token reads those and names what is wrong.
 inline bool short_pseudo_token(std::string_view text, std::size_t& at, Token& token) {
   const char c = text[at];
   int lead = 0;  // the pseudo-digit's value, sign included
-  if (c == '@' || (c >= 'A' && c <= 'I') || (c >= 'a' && c <= 'i')) {
-    token.form = Form::kValue;
-    lead = c == '@' ? 0 : c <= 'I' ? c - 'A' + 1 : -(c - 'a' + 1);
-  } else if (c == '%' || (c >= 'J' && c <= 'R') || (c >= 'j' && c <= 'r')) {
-    token.form = Form::kDifference;
-    lead = c == '%' ? 0 : c <= 'R' ? c - 'J' + 1 : -(c - 'j' + 1);
-  } else if ((c >= 'S' && c <= 'Z') || c == 's') {
-    token.form = Form::kDuplicate;
-    lead = c == 's' ? 9 : c - 'S' + 1;
-  } else {
-    return false;
-  }
+  if (!pseudo_digit(c, token.form, lead)) return false;
   const char* const begin = text.data();
   const char* const end = begin + text.size();
   const char* const first = begin + at + 1;
@@ -292,19 +300,11 @@ bool JcampReader::next_token(std::string_view text, std::size_t& at, Token& toke
     }
     return true;
   }
-  if (c == '@' || (c >= 'A' && c <= 'I') || (c >= 'a' && c <= 'i')) {
-    token.form = Form::kValue;
-    lead = c == '@' ? 0 : c <= 'I' ? c - 'A' + 1 : -(c - 'a' + 1);
-  } else if (c == '%' || (c >= 'J' && c <= 'R') || (c >= 'j' && c <= 'r')) {
-    token.form = Form::kDifference;
-    lead = c == '%' ? 0 : c <= 'R' ? c - 'J' + 1 : -(c - 'j' + 1);
-  } else if ((c >= 'S' && c <= 'Z') || c == 's') {
-    token.form = Form::kDuplicate;
-    lead = c == 's' ? 9 : c - 'S' + 1;
-  } else if (c == '?') {
-    fail(line, "'?' (column " + std::to_string(start + 1) +
-                   ") marks a value that is not known; vibspec needs every value");
-  } else {
+  if (!pseudo_digit(c, token.form, lead)) {
+    if (c == '?') {
+      fail(line, "'?' (column " + std::to_string(start + 1) +
+                     ") marks a value that is not known; vibspec needs every value");
+    }
     fail(line,
          shown(c) + " (column " + std::to_string(start + 1) + ") is not part of a JCAMP-DX number");
   }

@@ -11,6 +11,7 @@
 #endif
 
 #include "core/errors.h"
+#include "core/read/token_split.h"
 
 namespace vibspec {
 namespace {
@@ -211,17 +212,7 @@ std::size_t split_words(std::string_view line, std::vector<std::string_view>& wo
         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, space), _mm_cmpeq_epi8(bytes, tab)),
                      _mm_cmpeq_epi8(bytes, carriage_return));
     const std::uint32_t non_blank = ~static_cast<std::uint32_t>(_mm_movemask_epi8(blank)) & 0xFFFFu;
-    std::uint32_t edges = (non_blank ^ ((non_blank << 1) | (in_word ? 1u : 0u))) & 0xFFFFu;
-    while (edges != 0) {
-      const std::size_t at = k + static_cast<std::size_t>(std::countr_zero(edges));
-      edges &= edges - 1;
-      if (!in_word) {
-        word_start = at;
-      } else {
-        words.emplace_back(data + word_start, at - word_start);
-      }
-      in_word = !in_word;
-    }
+    add_words_of_mask(non_blank, k, data, in_word, word_start, words);
   }
 #endif
   // The rest byte by byte.

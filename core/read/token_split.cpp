@@ -70,17 +70,7 @@ bool split_plain(std::string_view line, std::vector<std::string_view>& tokens) {
     if ((static_cast<std::uint32_t>(_mm_movemask_epi8(special)) >> shift) != 0) return false;
     const std::uint32_t non_space =
         (static_cast<std::uint32_t>(~_mm_movemask_epi8(space)) & 0xFFFFu) >> shift;
-    std::uint32_t edges = (non_space ^ ((non_space << 1) | (in_token ? 1u : 0u))) & 0xFFFFu;
-    while (edges != 0) {
-      const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(edges));
-      edges &= edges - 1;
-      if (!in_token) {
-        token_start = at;
-      } else {
-        tokens.emplace_back(data + token_start, at - token_start);
-      }
-      in_token = !in_token;
-    }
+    add_words_of_mask(non_space, base, data, in_token, token_start, tokens);
   }
   if (in_token) tokens.emplace_back(data + token_start, size - token_start);
   return true;
