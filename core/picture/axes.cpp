@@ -175,6 +175,15 @@ int shown_column(const PlotArea& area, std::int32_t column) {
   return area.mirrored ? area.w - 1 - column : column;
 }
 
+// The sticks and the labels read the same samples: one pass over each spectrum finds what both
+// need (nothing when neither is drawn).
+std::array<TraceHeights, 2> marks_heights(const Spectra& spectra, std::int32_t nspec,
+                                          const std::optional<Overlay>& overlay, const PlotMap& map,
+                                          const PlotStyle& style) {
+  if (nspec < 1 || spectra.x_calc.empty() || (!style.sticks && style.peak_labels <= 0)) return {};
+  return spectra_heights(spectra, nspec, overlay, map, style.peak_labels);
+}
+
 }  // namespace
 
 Ticks round_ticks(double lo, double hi, int max_count) {
@@ -265,10 +274,11 @@ PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std
     const Spectra range = picture_range(spectra, overlay);
     const PlotMap map{surface.width(), surface.height(), range.gxmin,
                       range.gxmax,     range.gymin,      range.gymax};
-    if (style.sticks) sticks_ = plan_sticks(spectra, nspec, overlay, map);
-    peak_labels_ = plan_peak_labels(surface, spectra, nspec, overlay, map,
-                                    Box{0, 0, surface_width(surface), surface_height(surface)},
-                                    false, {}, labels.symmetry, style.peak_labels);
+    const std::array<TraceHeights, 2> heights = marks_heights(spectra, nspec, overlay, map, style);
+    if (style.sticks) sticks_ = plan_sticks(spectra, nspec, overlay, map, heights);
+    peak_labels_ = plan_peak_labels(
+        surface, spectra, nspec, map, Box{0, 0, surface_width(surface), surface_height(surface)},
+        false, {}, labels.symmetry, style.peak_labels, overlay, heights);
   };
   if (!style.axes) {
     unframed();
@@ -320,8 +330,9 @@ PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std
   };
   if (stacked(overlay)) add_note(kStackedNote);
   if (nspec < 1) return;
+  const std::array<TraceHeights, 2> heights = marks_heights(spectra, nspec, overlay, map, style);
   if (style.sticks && !spectra.x_calc.empty()) {
-    sticks_ = plan_sticks(spectra, nspec, overlay, map);
+    sticks_ = plan_sticks(spectra, nspec, overlay, map, heights);
     add_note(kSticksNote);
   }
 
@@ -409,8 +420,9 @@ PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std
   if (!spectra.x_calc.empty()) {
     // The legend's box with its outline.
     const Box legend{legend_x_, legend_y_, legend_w_ + 1, legend_h_ + 1};
-    peak_labels_ = plan_peak_labels(surface, spectra, nspec, overlay, map, Box{a.x, a.y, a.w, a.h},
-                                    a.mirrored, {legend}, labels.symmetry, style.peak_labels);
+    peak_labels_ =
+        plan_peak_labels(surface, spectra, nspec, map, Box{a.x, a.y, a.w, a.h}, a.mirrored,
+                         {legend}, labels.symmetry, style.peak_labels, overlay, heights);
   }
 }
 

@@ -7,41 +7,85 @@
 #include <cstdint>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vibspec {
 namespace {
 
 // Texts wider or taller than this are taken as this: the sums below stay inside an int.
 constexpr int kMostTextSize = 1 << 24;
 
+// The first sample k in [i, end) with y[k] * scale above bar (a NaN never is), or end.
+std::size_t next_above(const double* y, std::size_t i, std::size_t end, double scale, double bar) {
+#if defined(__SSE2__)
+  const __m128d factor = _mm_set1_pd(scale);
+  const __m128d level = _mm_set1_pd(bar);
+  for (; i + 4 <= end; i += 4) {
+    const __m128d a = _mm_cmpgt_pd(_mm_mul_pd(_mm_loadu_pd(y + i), factor), level);
+    const __m128d b = _mm_cmpgt_pd(_mm_mul_pd(_mm_loadu_pd(y + i + 2), factor), level);
+    if (_mm_movemask_pd(_mm_or_pd(a, b)) != 0) break;
+  }
+#endif
+  for (; i < end; ++i) {
+    if (y[i] * scale > bar) return i;
+  }
+  return end;
+}
+
 }  // namespace
 
 std::vector<Peak> strongest_maxima(const std::vector<double>& x, const std::vector<double>& y,
                                    double scale, double lo, double hi, int count) {
-  std::vector<Peak> peaks;
+  return trace_heights(x, y, scale, lo, hi, count).peaks;
+}
+
+TraceHeights trace_heights(const std::vector<double>& x, const std::vector<double>& y, double scale,
+                           double lo, double hi, int count) {
+  TraceHeights heights;
+  std::vector<Peak>& peaks = heights.peaks;
   const std::size_t n = std::min(x.size(), y.size());
-  if (count <= 0 || n < 3) return peaks;
+  const double* ys = y.data();
+  // Neither the highest value nor a maximum counts unless above zero, and the abscissa is looked
+  // at only for a value above the highest so far: a scan of ten million samples reads little
+  // more than the ordinates, most of them in next_above's vector steps.
+  double highest = 0;
+  auto rise = [&](std::size_t i, double value) {
+    if (value > highest && x[i] >= lo && x[i] <= hi) highest = value;
+  };
+  if (count <= 0 || n < 3) {
+    for (std::size_t i = next_above(ys, 0, n, scale, 0); i < n;
+         i = next_above(ys, i + 1, n, scale, highest)) {
+      rise(i, ys[i] * scale);
+    }
+    heights.highest = highest;
+    return heights;
+  }
   const auto keep = static_cast<std::size_t>(count);
   // Highest first; of equal maxima the one further left.
   const auto higher = [](const Peak& a, const Peak& b) {
     return a.y > b.y || (a.y == b.y && a.sample < b.sample);
   };
+  rise(0, ys[0] * scale);
   // A noisy trace has a maximum every few samples. Only a maximum above the count-th highest
   // found so far can still be one of the count highest (one as high lies further right and
   // loses the tie), so the candidates are cut back to the count highest now and then, and the
-  // scan of millions of samples mostly compares each with that bar.
+  // scan of millions of samples mostly compares each with that bar. The bar is the value of a
+  // maximum in the range, so a sample not above it is not above the highest value either.
   double bar = 0;
-  bool full = false;
-  for (std::size_t i = 1; i + 1 < n; ++i) {
-    const double value = y[i] * scale;
-    if (full && !(value > bar)) continue;
-    if (!(y[i] > y[i - 1] && y[i] >= y[i + 1])) continue;
+  for (std::size_t i = next_above(ys, 1, n - 1, scale, bar); i < n - 1;
+       i = next_above(ys, i + 1, n - 1, scale, bar)) {
+    const double value = ys[i] * scale;
+    rise(i, value);
+    if (!(ys[i] > ys[i - 1] && ys[i] >= ys[i + 1])) continue;
     if (!(x[i] >= lo && x[i] <= hi)) continue;
-    if (!(value > 0) || !std::isfinite(value)) continue;
+    if (!std::isfinite(value)) continue;
     // The vertex of the parabola through the three samples, at most half a step off the sample.
     double at = x[i];
-    const double curvature = y[i - 1] - 2 * y[i] + y[i + 1];
+    const double curvature = ys[i - 1] - 2 * ys[i] + ys[i + 1];
     if (curvature < 0) {
-      const double shift = std::clamp(0.5 * (y[i - 1] - y[i + 1]) / curvature, -0.5, 0.5);
+      const double shift = std::clamp(0.5 * (ys[i - 1] - ys[i + 1]) / curvature, -0.5, 0.5);
       const double moved = x[i] + shift * 0.5 * (x[i + 1] - x[i - 1]);
       if (std::isfinite(moved)) at = moved;
     }
@@ -51,14 +95,29 @@ std::vector<Peak> strongest_maxima(const std::vector<double>& x, const std::vect
                         peaks.end(), higher);
       peaks.resize(keep);
       bar = peaks.back().y;
-      full = true;
     }
   }
+  rise(n - 1, ys[n - 1] * scale);
+  heights.highest = highest;
   const auto kept = std::min(peaks.size(), keep);
   std::partial_sort(peaks.begin(), peaks.begin() + static_cast<std::ptrdiff_t>(kept), peaks.end(),
                     higher);
   peaks.resize(kept);
-  return peaks;
+  return heights;
+}
+
+std::array<TraceHeights, 2> spectra_heights(const Spectra& spectra, std::int32_t nspec,
+                                            const std::optional<Overlay>& overlay,
+                                            const PlotMap& map, int count) {
+  std::array<TraceHeights, 2> heights;
+  const double lo = std::min(map.gxmin, map.gxmax);
+  const double hi = std::max(map.gxmin, map.gxmax);
+  const std::array<const std::vector<double>*, 2> curves{&spectra.y_calc, &spectra.y2_calc};
+  for (std::size_t t = 0; t < (nspec == 2 ? 2u : 1u) && nspec > 0; ++t) {
+    heights[t] =
+        trace_heights(spectra.x_calc, *curves[t], overlay ? overlay->scale[t] : 1.0, lo, hi, count);
+  }
+  return heights;
 }
 
 const ModeStick* band_mode(const std::vector<double>& x, const std::vector<double>& y,
@@ -149,10 +208,19 @@ std::vector<PeakLabel> plan_peak_labels(const PlotSurface& surface, const Spectr
                                         const std::vector<Box>& obstacles,
                                         const std::array<std::vector<std::string>, 2>& symmetry,
                                         int count) {
+  if (nspec < 1 || count <= 0 || area.w <= 0 || area.h <= 0) return {};
+  return plan_peak_labels(surface, spectra, nspec, map, area, mirrored, obstacles, symmetry, count,
+                          overlay, spectra_heights(spectra, nspec, overlay, map, count));
+}
+
+std::vector<PeakLabel> plan_peak_labels(const PlotSurface& surface, const Spectra& spectra,
+                                        std::int32_t nspec, const PlotMap& map, const Box& area,
+                                        bool mirrored, const std::vector<Box>& obstacles,
+                                        const std::array<std::vector<std::string>, 2>& symmetry,
+                                        int count, const std::optional<Overlay>& overlay,
+                                        const std::array<TraceHeights, 2>& heights) {
   std::vector<PeakLabel> labels;
   if (nspec < 1 || count <= 0 || area.w <= 0 || area.h <= 0) return labels;
-  const double lo = std::min(map.gxmin, map.gxmax);
-  const double hi = std::max(map.gxmin, map.gxmax);
   const std::array<const std::vector<double>*, 2> curves{&spectra.y_calc, &spectra.y2_calc};
   const std::array<const std::vector<ModeStick>*, 2> sticks{&spectra.sticks1, &spectra.sticks2};
   const std::array<Rgb, 2> colours{kBlue, kGreen};
@@ -165,9 +233,10 @@ std::vector<PeakLabel> plan_peak_labels(const PlotSurface& surface, const Spectr
   const int th = std::clamp(surface.text_height(), 1, kMostTextSize);
   const int pad = 1;
   for (std::size_t t = 0; t < (nspec == 2 ? 2u : 1u); ++t) {
-    const double scale = overlay ? overlay->scale[t] : 1.0;
     const PlotMap own = trace_map(map, overlay, t);
-    for (const Peak& p : strongest_maxima(spectra.x_calc, *curves[t], scale, lo, hi, count)) {
+    const std::vector<Peak>& peaks = heights[t].peaks;
+    for (std::size_t k = 0; k < std::min(peaks.size(), static_cast<std::size_t>(count)); ++k) {
+      const Peak& p = peaks[k];
       const double rounded = std::round(p.x);
       if (!(std::abs(rounded) < 1e15)) continue;
       std::string text = std::to_string(static_cast<long long>(rounded));

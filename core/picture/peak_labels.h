@@ -44,6 +44,22 @@ struct Peak {
 std::vector<Peak> strongest_maxima(const std::vector<double>& x, const std::vector<double>& y,
                                    double scale, double lo, double hi, int count);
 
+// What the sticks and the labels of one spectrum need from its samples, found in one pass over
+// them: the highest value (y times scale) with x in [lo, hi], 0 when none is above zero, and the
+// count strongest maxima there as strongest_maxima gives them.
+struct TraceHeights {
+  double highest = 0;
+  std::vector<Peak> peaks;
+};
+TraceHeights trace_heights(const std::vector<double>& x, const std::vector<double>& y, double scale,
+                           double lo, double hi, int count);
+
+// The heights of spectrum 1 and, with two spectra, spectrum 2 over the x range of map, each
+// times its overlay factor, with the count strongest maxima of each.
+std::array<TraceHeights, 2> spectra_heights(const Spectra& spectra, std::int32_t nspec,
+                                            const std::optional<Overlay>& overlay,
+                                            const PlotMap& map, int count);
+
 // The mode that makes a band: the strongest stick between the points where the curve falls
 // below half the peak's height on either side; nullptr when no stick lies there.
 const ModeStick* band_mode(const std::vector<double>& x, const std::vector<double>& y,
@@ -91,6 +107,13 @@ std::vector<PeakLabel> plan_peak_labels(const PlotSurface& surface, const Spectr
                                         const std::vector<Box>& obstacles,
                                         const std::array<std::vector<std::string>, 2>& symmetry,
                                         int count);
+// The same from heights found before (spectra_heights with at least count maxima).
+std::vector<PeakLabel> plan_peak_labels(const PlotSurface& surface, const Spectra& spectra,
+                                        std::int32_t nspec, const PlotMap& map, const Box& area,
+                                        bool mirrored, const std::vector<Box>& obstacles,
+                                        const std::array<std::vector<std::string>, 2>& symmetry,
+                                        int count, const std::optional<Overlay>& overlay,
+                                        const std::array<TraceHeights, 2>& heights);
 
 void draw_peak_labels(PlotSurface& surface, const std::vector<PeakLabel>& labels);
 

@@ -8,40 +8,43 @@ namespace vibspec {
 
 double stick_factor(const std::vector<double>& x, const std::vector<double>& y, double curve_scale,
                     const std::vector<ModeStick>& sticks, double lo, double hi) {
-  double curve = 0;
-  const std::size_t count = std::min(x.size(), y.size());
-  // The abscissa is looked at only for a value above the highest so far: a scan of ten million
-  // samples then reads little more than the ordinates.
-  for (std::size_t i = 0; i < count; ++i) {
-    const double value = y[i] * curve_scale;
-    if (value > curve && x[i] >= lo && x[i] <= hi) curve = value;
-  }
+  return stick_factor(trace_heights(x, y, curve_scale, lo, hi, 0).highest, sticks, lo, hi);
+}
+
+double stick_factor(double highest, const std::vector<ModeStick>& sticks, double lo, double hi) {
   double tallest = 0;
   for (const ModeStick& s : sticks) {
     if (s.frequency >= lo && s.frequency <= hi) tallest = std::max(tallest, s.intensity);
   }
-  if (!(curve > 0) || !(tallest > 0) || !std::isfinite(curve) || !std::isfinite(tallest)) return 0;
-  const double factor = curve / tallest;
+  if (!(highest > 0) || !(tallest > 0) || !std::isfinite(highest) || !std::isfinite(tallest)) {
+    return 0;
+  }
+  const double factor = highest / tallest;
   return std::isfinite(factor) ? factor : 0;
 }
 
 std::vector<StickLine> plan_sticks(const Spectra& spectra, std::int32_t nspec,
                                    const std::optional<Overlay>& overlay, const PlotMap& map) {
+  if (nspec < 1) return {};
+  return plan_sticks(spectra, nspec, overlay, map,
+                     spectra_heights(spectra, nspec, overlay, map, 0));
+}
+
+std::vector<StickLine> plan_sticks(const Spectra& spectra, std::int32_t nspec,
+                                   const std::optional<Overlay>& overlay, const PlotMap& map,
+                                   const std::array<TraceHeights, 2>& heights) {
   std::vector<StickLine> lines;
   if (nspec < 1) return lines;
   const double lo = std::min(map.gxmin, map.gxmax);
   const double hi = std::max(map.gxmin, map.gxmax);
   struct Source {
-    const std::vector<double>* y;
     const std::vector<ModeStick>* sticks;
     Rgb colour;
   };
-  const Source sources[] = {{&spectra.y_calc, &spectra.sticks1, kBlue},
-                            {&spectra.y2_calc, &spectra.sticks2, kGreen}};
+  const Source sources[] = {{&spectra.sticks1, kBlue}, {&spectra.sticks2, kGreen}};
   for (std::size_t t = 0; t < (nspec == 2 ? 2u : 1u); ++t) {
     const Source& src = sources[t];
-    const double factor = stick_factor(spectra.x_calc, *src.y, overlay ? overlay->scale[t] : 1.0,
-                                       *src.sticks, lo, hi);
+    const double factor = stick_factor(heights[t].highest, *src.sticks, lo, hi);
     if (factor == 0) continue;
     // Stacked, the sticks stand on their spectrum's own zero, in its band.
     const PlotMap own = trace_map(map, overlay, t);

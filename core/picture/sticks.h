@@ -7,12 +7,14 @@
 // normalisation). The sticks thus show where each mode lies and how strong it is against the
 // other modes of its spectrum; their heights are not read off the y axis, whose title says so.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "core/picture/overlay.h"
+#include "core/picture/peak_labels.h"
 #include "core/picture/plot.h"
 #include "core/ports.h"
 #include "core/spectrum/spectra.h"
@@ -35,12 +37,18 @@ struct StickLine {
 // above zero or not finite.
 double stick_factor(const std::vector<double>& x, const std::vector<double>& y, double curve_scale,
                     const std::vector<ModeStick>& sticks, double lo, double hi);
+// The same from the curve's highest point there, found before.
+double stick_factor(double highest, const std::vector<ModeStick>& sticks, double lo, double hi);
 
 // The sticks of spectrum 1 (blue) and, with two spectra, spectrum 2 (green) inside the x range of
 // map, mapped with it (stacked, with the band's mapping of their spectrum); none for the
 // difference. overlay: the traces' factors and bands, as drawn.
 std::vector<StickLine> plan_sticks(const Spectra& spectra, std::int32_t nspec,
                                    const std::optional<Overlay>& overlay, const PlotMap& map);
+// The same from the curves' heights over map's range, found before (spectra_heights).
+std::vector<StickLine> plan_sticks(const Spectra& spectra, std::int32_t nspec,
+                                   const std::optional<Overlay>& overlay, const PlotMap& map,
+                                   const std::array<TraceHeights, 2>& heights);
 
 void draw_sticks(PlotSurface& surface, const std::vector<StickLine>& sticks);
 

@@ -38,7 +38,25 @@ struct RealMap {
 bool monotonic(const std::vector<double>& x, std::size_t count) {
   bool up = true;
   bool down = true;
-  for (std::size_t i = 1; i < count && (up || down); ++i) {
+  std::size_t i = 1;
+#if defined(__SSE2__)
+  // Two neighbours' pairs at a time, the verdict taken every 512 samples: a look at ten million
+  // abscissae then runs at the speed of memory. A NaN fails both comparisons, as below.
+  const double* p = x.data();
+  __m128d rising = _mm_castsi128_pd(_mm_set1_epi32(-1));
+  __m128d falling = rising;
+  while ((up || down) && i + 512 <= count) {
+    for (const std::size_t end = i + 512; i < end; i += 2) {
+      const __m128d later = _mm_loadu_pd(p + i);
+      const __m128d earlier = _mm_loadu_pd(p + i - 1);
+      rising = _mm_and_pd(rising, _mm_cmpge_pd(later, earlier));
+      falling = _mm_and_pd(falling, _mm_cmple_pd(later, earlier));
+    }
+    up = _mm_movemask_pd(rising) == 3;
+    down = _mm_movemask_pd(falling) == 3;
+  }
+#endif
+  for (; i < count && (up || down); ++i) {
     up = up && x[i] >= x[i - 1];
     down = down && x[i] <= x[i - 1];
   }

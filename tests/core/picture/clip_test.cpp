@@ -163,6 +163,52 @@ TEST(VectorTraces, FollowTheSamplesExactlyWhenThereAreFewAndNoneForAnEmptyRange)
   EXPECT_TRUE(vector_traces(s, 1, std::nullopt, {10, 20, 9, 3, false, 9}).empty());
 }
 
+// Only abscissae in order (rising or falling) are thinned per column: one sample out of order
+// anywhere, or a NaN, and every sample is drawn as it is.
+TEST(VectorTraces, ThinOnlyAnAbscissaInOrder) {
+  constexpr std::size_t kSamples = 3001;
+  struct Case {
+    const char* what;
+    bool falling;
+    std::size_t disorder;  // the sample swapped with its successor, or a NaN put in; 0: none
+    bool nan;
+    bool thinned;
+  };
+  const Case cases[] = {
+      {"rising", false, 0, false, true},
+      {"falling", true, 0, false, true},
+      {"swap at 1", false, 1, false, false},
+      {"swap in a block", false, 700, false, false},
+      {"swap at the end", true, 2999, false, false},
+      {"NaN", false, 1500, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Spectra s;
+    for (std::size_t i = 0; i < kSamples; ++i) {
+      const double x = 1000 + static_cast<double>(c.falling ? kSamples - i : i) / 3;
+      s.x_calc.push_back(x);
+      s.y_calc.push_back(std::sin(static_cast<double>(i)));
+    }
+    if (c.disorder != 0 && c.nan) s.x_calc[c.disorder] = std::nan("");
+    if (c.disorder != 0 && !c.nan) std::swap(s.x_calc[c.disorder], s.x_calc[c.disorder + 1]);
+    s.gxmin = 990;
+    s.gxmax = 2010;
+    s.gymin = -2;
+    s.gymax = 2;
+    const std::vector<VectorTrace> traces =
+        vector_traces(s, 1, std::nullopt, {0, 0, 50, 40, false, 50});
+    ASSERT_EQ(traces.size(), 1u);
+    std::size_t points = 0;
+    for (const auto& piece : traces[0].pieces) points += piece.size();
+    if (c.thinned) {
+      EXPECT_LE(points, 4u * 50);
+    } else {
+      EXPECT_GE(points, kSamples - 2);
+    }
+  }
+}
+
 // The thinning keeps per column the samples a plain scan would: the first lowest and the first
 // highest, ties to the first, a NaN never, zeros of either sign alike; the vector version must
 // agree on every run length around its two-lane steps and on every start.

@@ -205,30 +205,39 @@ TEST(PeakLabels, StrongestMaximaHighestFirstWithTheParabolasVertex) {
 
 // A noisy trace has far more maxima than are kept while scanning: the scan cuts them back and
 // skips what cannot beat the count-th highest, which must give the highest count of all of them
-// (ties to the one further left), within a range and under a factor.
-TEST(PeakLabels, StrongestMaximaOfANoisyTraceAreThoseOfAllItsMaxima) {
+// (ties to the one further left), and the highest value, within a range and under a factor, NaNs
+// and values below zero among them.
+TEST(PeakLabels, StrongestMaximaAndHighestOfANoisyTraceAreThoseOfAPlainScan) {
   std::mt19937 random(3);
   std::uniform_int_distribution<int> level(0, 40);  // few levels: many ties
   std::vector<double> x(20000), y(20000);
   for (std::size_t i = 0; i < x.size(); ++i) {
     x[i] = 400 + 0.25 * static_cast<double>(i);
-    y[i] = level(random) + (i > 9000 && i < 9100 ? 30 : 0);  // a band among the noise
+    y[i] = level(random) - 10 + (i > 9000 && i < 9100 ? 30 : 0);  // a band among the noise
+    if (i % 997 == 0) y[i] = std::nan("");
   }
   struct Case {
     double scale, lo, hi;
     int count;
   };
-  for (const Case& c : {Case{1, 0, 1e9, 10}, Case{2.5, 1000, 4000, 3}, Case{1, 0, 1e9, 500}}) {
+  for (const Case& c : {Case{1, 0, 1e9, 10}, Case{2.5, 1000, 4000, 3}, Case{1, 0, 1e9, 500},
+                        Case{0.5, 2000, 2001.7, 1}, Case{1, 0, 1e9, 0}, Case{-1, 0, 1e9, 10}}) {
     std::vector<Peak> all;
-    for (std::size_t i = 1; i + 1 < x.size(); ++i) {
-      if (y[i] > y[i - 1] && y[i] >= y[i + 1] && x[i] >= c.lo && x[i] <= c.hi) {
-        all.push_back({i, 0, y[i] * c.scale});
+    double highest = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      const double value = y[i] * c.scale;
+      if (!(x[i] >= c.lo && x[i] <= c.hi)) continue;
+      if (value > highest) highest = value;
+      if (i > 0 && i + 1 < x.size() && y[i] > y[i - 1] && y[i] >= y[i + 1] && value > 0) {
+        all.push_back({i, 0, value});
       }
     }
     std::stable_sort(all.begin(), all.end(),
                      [](const Peak& a, const Peak& b) { return a.y > b.y; });
-    all.resize(static_cast<std::size_t>(c.count));
-    const std::vector<Peak> got = strongest_maxima(x, y, c.scale, c.lo, c.hi, c.count);
+    all.resize(std::min(all.size(), static_cast<std::size_t>(c.count)));
+    const TraceHeights heights = trace_heights(x, y, c.scale, c.lo, c.hi, c.count);
+    EXPECT_EQ(heights.highest, highest) << c.count;
+    const std::vector<Peak>& got = heights.peaks;
     ASSERT_EQ(got.size(), all.size()) << c.count;
     for (std::size_t k = 0; k < got.size(); ++k) {
       EXPECT_EQ(got[k].sample, all[k].sample) << c.count << " peak " << k;
