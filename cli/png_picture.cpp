@@ -41,6 +41,11 @@ void start_gui() {
   qInstallMessageHandler(qt_messages);
 }
 
+// The resolution a picture without a chosen one records, as the command has always written it:
+// Qt gives a new image 100 dpi until a GUI application runs and the screen's after (96 dpi
+// offscreen), so a second picture made in one process differed from the first in its header.
+constexpr int kUnchosenDpi = 100;
+
 class PngPicture : public PictureFile {
  public:
   PngPicture(int width, int height, double text_scale)
@@ -60,7 +65,7 @@ class PngPicture : public PictureFile {
   void write(AtomicFile& file) override {
     QImage image = view_.image();
     set_png_about(image, about_);
-    if (dpi_ > 0) set_png_dpi(image, dpi_);
+    set_png_dpi(image, dpi_ > 0 ? dpi_ : kUnchosenDpi);
     write_png(image, file);
   }
   void set_about(const std::vector<std::string>& about) override { about_ = about; }
