@@ -90,6 +90,7 @@ bool rows_may_start_with(std::string_view t) {
     case 'R':
     case 'I':
     case 'D':
+    case 'S':
       return true;
     default:
       break;
@@ -103,7 +104,8 @@ bool rows_may_start_with(std::string_view t) {
 }  // namespace
 
 // GAMESS-US, Firefly and PC GAMESS print the normal coordinate analysis of a Hessian run in
-// blocks of five modes (Firefly's Raman run below; GAMESS-US adds a SYMMETRY: row, PC GAMESS
+// blocks of five modes (Firefly's Raman run below; GAMESS-US adds a SYMMETRY: row, kept for
+// the read-out and the labels; PC GAMESS
 // calls the activity RAMAN INTENSITY:):
 //
 //             NORMAL COORDINATE ANALYSIS IN THE HARMONIC APPROXIMATION
@@ -220,6 +222,14 @@ FrequencyTable read_gamess_output(const ReadRequest& request) {
         if (numbers[k] >= first_rotation && numbers[k] <= last_rotation) continue;
         rows[k] = table.add_mode();
         table.set(rows[k], Field::kFrequency, values[k], reader.line_number());
+      }
+      continue;
+    }
+    if (t.starts_with("SYMMETRY:")) {
+      // GAMESS-US names each mode's irreducible representation; a row that does not fit its
+      // block is passed over, the table needs none.
+      if (words.size() - 1 == rows.size()) {
+        for (std::size_t k = 0; k < rows.size(); ++k) table.set_symmetry(rows[k], words[k + 1]);
       }
       continue;
     }

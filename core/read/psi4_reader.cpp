@@ -95,6 +95,17 @@ FrequencyTable read_psi4_output(const ReadRequest& request) {
       state = State::kAtoms;
       continue;
     }
+    if (t.starts_with("Irrep ")) {
+      // Each mode's irreducible representation, kept beside the table; a row that does not fit
+      // its block is passed over.
+      split_words(t, words);
+      if (words.size() - 1 == static_cast<std::size_t>(block_modes)) {
+        for (int k = 0; k < block_modes; ++k) {
+          table.set_symmetry(block_first + k, words[static_cast<std::size_t>(k) + 1]);
+        }
+      }
+      continue;
+    }
     for (const RowLabel& label : kLabels) {
       if (!t.starts_with(label.text)) continue;
       split_words(t, words);

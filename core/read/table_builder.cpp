@@ -1,5 +1,6 @@
 #include "core/read/table_builder.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -52,6 +53,7 @@ void TableBuilder::Listing::clear() {
   grid.set_row_count(1);
   grid.clear_cells();
   lines.assign(1, {});
+  symmetry.clear();
   modes = 0;
   first_line = 0;
 }
@@ -61,6 +63,20 @@ int TableBuilder::add_mode() {
   current_.grid.reserve_rows(row + 1);
   current_.lines.emplace_back();
   return row - 1;
+}
+
+void TableBuilder::set_symmetry(int mode, std::string_view label) {
+  // Point-group labels are a few characters ("A1G", "B3U''"); anything longer is no label.
+  constexpr std::size_t kLongestLabel = 8;
+  if (mode < 0 || mode >= current_.modes || label.empty() || label.size() > kLongestLabel) return;
+  for (const char c : label) {
+    const bool letter_or_digit =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (!letter_or_digit && (c == '\0' || std::strchr("'\"?*_-", c) == nullptr)) return;
+  }
+  const auto at = static_cast<std::size_t>(mode);
+  if (current_.symmetry.size() <= at) current_.symmetry.resize(at + 1);
+  current_.symmetry[at] = label;
 }
 
 int TableBuilder::column(Field field) const {
@@ -187,6 +203,10 @@ FrequencyTable TableBuilder::finish(long long last_line) {
   table.origin.row_lines.assign(table.origin.cell_lines.size(), 0);
   for (std::size_t row = 1; row < table.origin.cell_lines.size(); ++row) {
     table.origin.row_lines[row] = table.origin.cell_lines[row][1];
+  }
+  if (!listing.symmetry.empty()) {
+    table.origin.symmetry.assign(static_cast<std::size_t>(listing.modes) + 1, std::string());
+    std::move(listing.symmetry.begin(), listing.symmetry.end(), table.origin.symmetry.begin() + 1);
   }
   table.origin.raman_activities = kind_ == kRaman;
   table.origin.last_line = static_cast<std::int64_t>(last_line);

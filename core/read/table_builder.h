@@ -90,6 +90,10 @@ class TableBuilder {
   // the kind's table has no column for are dropped.
   void set(int mode, Field field, std::string_view text, long long line);
   bool has(int mode, Field field) const;
+  // The irreducible representation the output prints for mode `mode` of the current listing
+  // ("B2U", "a"); kept beside the table for the read-out and the peak labels. A word longer
+  // than any label, or none, leaves the mode without one.
+  void set_symmetry(int mode, std::string_view label);
   // Sets the values of one labelled row of a block of `count` modes, the first being `first`,
   // from its words (label included), read from file line `line`. Fails when the row has not one
   // value for each mode or a value is no number. imaginary_suffix: a value "52.1i" is the
@@ -110,6 +114,7 @@ class TableBuilder {
   struct Listing {
     TextGrid grid{1};
     std::vector<std::array<std::int64_t, TextGrid::kColumns>> lines{1};
+    std::vector<std::string> symmetry;  // [mode], as far as any was set
     int modes = 0;
     long long first_line = 0;
     void clear();

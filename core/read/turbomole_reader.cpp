@@ -180,6 +180,7 @@ FrequencyTable read_turbomole_output(const ReadRequest& request) {
       if (!is_number(words[at + 1])) fail_value(words[at + 1], "$vibrational spectrum");
       const int m = add_mode(words[at], "$vibrational spectrum");
       if (m >= 0) table.set(m, Field::kIrIntensity, words[at + 1], reader.line_number());
+      if (m >= 0 && at == 2) table.set_symmetry(m, words[1]);
       continue;
     }
 
@@ -193,7 +194,9 @@ FrequencyTable read_turbomole_output(const ReadRequest& request) {
     }
     // Most lines of a listing are atom displacements ("1   c   x  -0.01201 ...", "y ..."): only
     // the mode, frequency, intensity and reduced mass rows are split.
-    if (t.empty() || (t[0] != 'm' && t[0] != 'f' && t[0] != 'i' && t[0] != 'r')) continue;
+    if (t.empty() || (t[0] != 'm' && t[0] != 'f' && t[0] != 'i' && t[0] != 'r' && t[0] != 's')) {
+      continue;
+    }
     split_words(t, words);
     if (words[0] == "mode") {
       rows.clear();
@@ -213,6 +216,16 @@ FrequencyTable read_turbomole_output(const ReadRequest& request) {
       }
       for (std::size_t k = 0; k < rows.size(); ++k) {
         rows[k] = add_mode(words[k + 1], "frequency");
+      }
+    } else if (words[0] == "symmetry") {
+      // Blank under the zero modes, which lead the list: the labels belong to the modes kept.
+      std::size_t kept = 0;
+      for (const int row : rows) kept += row >= 0 ? 1 : 0;
+      if (words.size() - 1 == kept) {
+        std::size_t next = 1;
+        for (const int row : rows) {
+          if (row >= 0) table.set_symmetry(row, words[next++]);
+        }
       }
     } else if (t.starts_with("intensity (km/mol)")) {
       set_row(Field::kIrIntensity, 2, "intensity (km/mol)");

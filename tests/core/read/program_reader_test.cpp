@@ -250,6 +250,35 @@ TEST(ProgramReader, SaysWhatWasReadBesidesTheTable) {
   }
 }
 
+// Where an output names each mode's irreducible representation, it is kept beside the table
+// (row by row, the translations and rotations left out with their modes); the table itself
+// stays as the columns say.
+TEST(ProgramReader, KeepsTheSymmetryLabelsTheOutputPrints) {
+  struct Case {
+    const char* fixture;
+    std::vector<std::string> symmetry;  // [row], row 0 the header; empty: none printed
+  };
+  const Case cases[] = {
+      {"gamess_ammonia_ts_ir.out", {"", "A2\"", "E'", "E'", "A1'", "E'", "E'"}},
+      {"turbomole_ammonia_ts_aoforce.out", {"", "a2\"", "e'", "e'", "a1'", "e'", "e'"}},
+      {"turbomole_water.vibspectrum", {"", "a1", "a1", "b2"}},
+      {"orca6_water_raman.out", {}},
+      {"psi4_ammonia_ts_ir.out", {"", "A", "A", "A", "A", "A", "A"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const FrequencyTable table = read_frequency_output(testing::fixture(c.fixture), kIr);
+    EXPECT_EQ(table.origin.symmetry, c.symmetry);
+  }
+  // A label that is no label (too long, or not letters, digits and primes) is not kept.
+  TempDir dir;
+  std::string text = testing::read_file(testing::fixture("turbomole_water.vibspectrum"));
+  text.replace(text.find("a1 "), 3, "a<1");
+  text.replace(text.find("b2 "), 3, "b2b2b2b2b");
+  const FrequencyTable odd = read_frequency_output(dir.write("odd.vibspectrum", text), kIr);
+  EXPECT_EQ(odd.origin.symmetry, (std::vector<std::string>{"", "", "a1", ""}));
+}
+
 TEST(ProgramReader, NamesTheLineOfEveryCell) {
   // Synthesis messages name the file line of a cell; the other readers keep it per cell.
   const std::string path = testing::fixture("qchem_acetylene_raman.out");
