@@ -304,6 +304,7 @@ void TForm2::buildLayoutMenu() {
       item("ShowDifference1", QStringLiteral("Difference"),
            QStringLiteral("The weighted difference of the two spectra (red) and its legend entry"));
   ShowDifference1->setChecked(settings.value(QLatin1String(kDifferenceKey), true).toBool());
+  ShowDifference1->setEnabled(false);  // until two spectra are shown
   connect(Stacking1, &QActionGroup::triggered, this, &TForm2::layoutChanged);
   connect(ShowDifference1, &QAction::toggled, this, &TForm2::layoutChanged);
 }
@@ -406,6 +407,8 @@ void TForm2::afterCommand() {
   Scores1->setVisible(!scores.text.empty());
   FitScales1->setEnabled(ws.measured.has_value() && ws.nspec > 0);
   ExportJcamp2->setEnabled(ws.nspec >= 2);
+  // One spectrum has no difference to show or leave out; the choice itself is kept.
+  ShowDifference1->setEnabled(ws.nspec >= 2);
 }
 
 void TForm2::FitScales1Click() {

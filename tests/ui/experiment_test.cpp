@@ -180,6 +180,7 @@ void ExperimentTest::exportIsTheBatchCommandsAndRefusesTheInputs() {
   Formaldehyde t;
   t.showMeasured();
   QVERIFY(!t.w.form2->ExportJcamp2->isEnabled());
+  QVERIFY(!t.w.form2->ShowDifference1->isEnabled());  // one spectrum: no difference
   const std::string view_csv = t.w.startup_dir.file("view.csv");
   t.w.dialogs.save_answers.push_back(view_csv);
   t.w.form2->ExportCsv1->trigger();

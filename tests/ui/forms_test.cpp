@@ -340,6 +340,7 @@ void FormsTest::menus() {
   QCOMPARE(layout, (QStringList{QStringLiteral("Overlaid"), QStringLiteral("Stacked"), QString(),
                                 QStringLiteral("Difference")}));
   QVERIFY(w.form2->Overlaid1->isChecked() && w.form2->ShowDifference1->isChecked());
+  QVERIFY(!w.form2->ShowDifference1->isEnabled());  // no difference before two spectra
   QVERIFY(w.form2->pictureLayout() == vibspec::PictureLayout{});
   QVERIFY(plot[5]->isSeparator());
   QCOMPARE(plot[6], w.form2->LeaveOutImaginary1);

@@ -218,6 +218,7 @@ void PictureTest::legendNamesTheFilesAndTheFormula() {
   QVERIFY(surface.texts.contains(QStringLiteral("first.out")));
   QVERIFY(surface.texts.contains(QStringLiteral("second.out")));
   QVERIFY(surface.texts.contains(QStringLiteral("0.8 \u00d7 (S1 \u2212 S2)")));
+  QVERIFY(t.w.form2->ShowDifference1->isEnabled());  // two spectra: a difference to leave out
   QVERIFY(surface.texts.contains(QStringLiteral("Raman activity (broadened, scaled)")));
   // The legend's blue sample line is there.
   QVERIFY(vibspec::testing::countPixels(surface.image(), Qt::blue) > 0);
