@@ -27,6 +27,7 @@ struct MolproMode {
   long long frequency_line = 0;
   std::string intensity;
   long long intensity_line = 0;
+  std::string symmetry;  // "Au" from the line above the wavenumbers; "" where none
 };
 
 constexpr std::size_t kLabelWords = 2;  // "Wavenumbers [cm-1]", "Intensities [km/mol]"
@@ -65,6 +66,7 @@ FrequencyTable read_molpro_output(const ReadRequest& request) {
   TableBuilder table(request);
   LineReader reader(request.path, request.buffer_size, request.progress);
   std::vector<std::string_view> words;
+  std::vector<std::string_view> labels;
   std::vector<MolproMode> modes;
   std::vector<long long> block;  // the index in `modes` of each column of the block, or -1
   bool block_has_intensities = false;
@@ -85,6 +87,7 @@ FrequencyTable read_molpro_output(const ReadRequest& request) {
       if (mode.intensity_line > 0) {
         table.set(m, Field::kIrIntensity, mode.intensity, mode.intensity_line);
       }
+      table.set_symmetry(m, mode.symmetry);
     }
   };
   // The listing is whole.
@@ -126,9 +129,14 @@ FrequencyTable read_molpro_output(const ReadRequest& request) {
       continue;
     }
     if (t.starts_with("Wavenumbers [cm-1]")) {
+      // The line above numbers the block's modes and, where it knows them, names their
+      // symmetry: "1 Au   2 Bg ...".
+      split_words(reader.previous(1), labels);
       split_words(t, words);
       block.clear();
       block_has_intensities = false;
+      bool named = labels.size() == 2 * (words.size() - kLabelWords);
+      for (std::size_t k = 0; named && k < labels.size(); k += 2) named = is_number(labels[k]);
       for (std::size_t k = kLabelWords; k < words.size(); ++k) {
         MolproMode mode;
         if (!parse_number(words[k], mode.frequency)) fail_value(words[k], "Wavenumbers [cm-1]");
@@ -139,6 +147,7 @@ FrequencyTable read_molpro_output(const ReadRequest& request) {
           continue;
         }
         mode.frequency_text = std::string(words[k]);
+        if (named) mode.symmetry = std::string(labels[2 * (k - kLabelWords) + 1]);
         mode.frequency_line = reader.line_number();
         if (section == Section::kImaginary && mode.frequency > 0) {
           mode.frequency = -mode.frequency;

@@ -264,6 +264,8 @@ TEST(ProgramReader, KeepsTheSymmetryLabelsTheOutputPrints) {
       {"turbomole_water.vibspectrum", {"", "a1", "a1", "b2"}},
       {"orca6_water_raman.out", {}},
       {"psi4_ammonia_ts_ir.out", {"", "A", "A", "A", "A", "A", "A"}},
+      // The second job, listed by frequency: the imaginary mode first.
+      {"molpro_ammonia_two_jobs.out", {"", "A2\"", "E'", "E'", "A1'", "E'", "E'"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
