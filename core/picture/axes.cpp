@@ -356,16 +356,26 @@ PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std
   const int bh = pad_ + n * th + (n - 1) * line_gap_ + pad_;
 
   // The strongest band: the sample farthest from zero among the drawn traces within the range.
+  // Stacked, each trace has its own rows, and the legend also keeps clear of each trace's own
+  // strongest band where a corner allows.
   const double xlo = std::min(spectra.gxmin, spectra.gxmax);
   const double xhi = std::max(spectra.gxmin, spectra.gxmax);
-  bool have_band = false;
-  int band_col = 0, band_top = 0, band_bottom = 0;
+  struct Band {
+    int col = 0, top = 0, bottom = 0;
+  };
+  std::optional<Band> strongest_band;
+  std::vector<Band> own_bands;
   {
+    struct Farthest {
+      double size = -1;
+      double x = 0, y = 0;
+    };
     double best = -1;
     double best_x = 0, best_y = 0;
     std::size_t best_trace = 0;
     auto strongest = [&](const std::vector<double>& xs, const std::vector<double>& y, double factor,
                          std::size_t trace) {
+      Farthest own;
       const std::size_t count = std::min(y.size(), xs.size());
       for (std::size_t i = 0; i < count; ++i) {
         const double x = xs[i];
@@ -373,44 +383,65 @@ PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std
         // Without an overlay the factor is 1 and the values are the samples themselves.
         const double value = factor == 1 ? y[i] : y[i] * factor;
         const double v = std::abs(value);
-        if (v > best) {
-          best = v;
-          best_x = x;
-          best_y = value;
-          best_trace = trace;
-        }
+        if (v > own.size) own = {v, x, value};
       }
+      if (own.size > best) {
+        best = own.size;
+        best_x = own.x;
+        best_y = own.y;
+        best_trace = trace;
+      }
+      return own;
+    };
+    // A band as drawn: its column and the rows from zero to its peak, in the trace's own band.
+    auto band_of = [&](double x, double y, std::size_t trace) {
+      const PlotMap own = trace_map(map, overlay, trace);
+      const int r0 = std::clamp(fy(own, 0.0), 0, a.h);
+      const int r1 = std::clamp(fy(own, y), 0, a.h);
+      return Band{shown_column(a, fx(map, x)), std::min(r0, r1), std::max(r0, r1)};
     };
     std::array<const std::vector<double>*, 3> traces{&spectra.y_calc, &spectra.y2_calc,
                                                      &spectra.y3_calc};
     for (std::size_t t = 0; t < (nspec == 2 ? 3u : 1u); ++t) {
       if (!trace_drawn(overlay, nspec, t)) continue;
-      strongest(spectra.x_calc, *traces[t], overlay ? overlay->scale[t] : 1.0, t);
+      const Farthest own =
+          strongest(spectra.x_calc, *traces[t], overlay ? overlay->scale[t] : 1.0, t);
+      if (own.size >= 0 && stacked(overlay)) own_bands.push_back(band_of(own.x, own.y, t));
     }
     if (measured != nullptr) {
-      strongest(measured->x, measured->y, overlay->measured_scale, kMeasuredTrace);
+      const Farthest own =
+          strongest(measured->x, measured->y, overlay->measured_scale, kMeasuredTrace);
+      if (own.size >= 0 && stacked(overlay)) {
+        own_bands.push_back(band_of(own.x, own.y, kMeasuredTrace));
+      }
     }
-    if (best >= 0) {
-      have_band = true;
-      // Stacked, the band stands in its own band's rows.
-      const PlotMap own = trace_map(map, overlay, best_trace);
-      band_col = shown_column(a, fx(map, best_x));
-      const int r0 = std::clamp(fy(own, 0.0), 0, a.h);
-      const int r1 = std::clamp(fy(own, best_y), 0, a.h);
-      band_top = std::min(r0, r1);
-      band_bottom = std::max(r0, r1);
-    }
+    if (best >= 0) strongest_band = band_of(best_x, best_y, best_trace);
   }
   const int m = pad_;
   const std::array<std::array<int, 2>, 4> corners{
       {{a.w - m - bw, m}, {m, m}, {a.w - m - bw, a.h - m - bh}, {m, a.h - m - bh}}};
+  auto hides = [&](const std::array<int, 2>& c, const Band& b) {
+    return b.col >= c[0] - 1 && b.col <= c[0] + bw && b.bottom >= c[1] && b.top <= c[1] + bh;
+  };
+  // The first corner that leaves every trace's strongest band in sight (stacked), else the
+  // first that leaves the strongest of all in sight, else the first.
   std::array<int, 2> at = corners[0];
+  bool placed = false;
+  if (!own_bands.empty()) {
+    for (const auto& c : corners) {
+      if (std::none_of(own_bands.begin(), own_bands.end(),
+                       [&](const Band& b) { return hides(c, b); })) {
+        at = c;
+        placed = true;
+        break;
+      }
+    }
+  }
   for (const auto& c : corners) {
-    const bool hides = have_band && band_col >= c[0] - 1 && band_col <= c[0] + bw &&
-                       band_bottom >= c[1] && band_top <= c[1] + bh;
-    if (!hides) {
+    if (placed) break;
+    if (!strongest_band || !hides(c, *strongest_band)) {
       at = c;
-      break;
+      placed = true;
     }
   }
   legend_x_ = a.x + at[0];

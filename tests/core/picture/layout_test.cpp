@@ -154,6 +154,45 @@ TEST(PictureLayout, EachStackedTraceStaysInItsOwnBand) {
   }
 }
 
+// The legend keeps clear of the strongest band of all (overlaid, as always) and, stacked, of
+// each trace's own strongest band where a corner allows: spectrum 1's band under the top right
+// corner sends the legend to the top left, though the strongest band of all lies elsewhere.
+TEST(PictureLayout, StackedLegendKeepsClearOfEachTracesStrongestBand) {
+  Spectra s;
+  for (int i = 0; i <= 100; ++i) {
+    const double x = 1000 + 10 * i;
+    s.x_calc.push_back(x);
+    s.y_calc.push_back(i == 97 ? 4 : 0);   // spectrum 1: a band at 1970 cm-1
+    s.y2_calc.push_back(i == 10 ? 8 : 0);  // spectrum 2, the strongest: at 1100 cm-1
+    s.y3_calc.push_back(0.8 * (s.y_calc.back() - s.y2_calc.back()));
+  }
+  s.dxmin = s.gxmin = 1000;
+  s.dxmax = s.gxmax = 2000;
+  s.gymin = -6.5;
+  s.gymax = 8.2;
+  struct Case {
+    const char* what;
+    PictureLayout layout;
+    bool left;  // the legend in a left corner
+  };
+  for (const Case& c : {Case{"overlaid", {false, true}, false}, Case{"stacked", kStacked, true}}) {
+    SCOPED_TRACE(c.what);
+    const auto o = plan_overlay(s, 2, nullptr, Normalisation::kNone, c.layout);
+    RecordingSurface surface(600, 400);
+    draw_picture(surface, s, 2, true, {true, false}, PlotLabels{}, o);
+    // The legend's box is the last rectangle drawn, after a white brush.
+    int x1 = -1, y1 = -1, x2 = -1, y2 = -1;
+    for (std::size_t k = 1; k < surface.calls.size(); ++k) {
+      if (surface.calls[k - 1] == "brush 255,255,255") {
+        ASSERT_EQ(std::sscanf(surface.calls[k].c_str(), "rect %d,%d,%d,%d", &x1, &y1, &x2, &y2), 4);
+      }
+    }
+    ASSERT_GE(x1, 0);
+    EXPECT_EQ(x2 < 300, c.left) << x1 << ".." << x2;
+    EXPECT_LT(y2, 200);  // a top corner
+  }
+}
+
 TEST(PictureLayout, StackedSticksAndZeroLinesFollowTheirBands) {
   const Spectra s = make_spectra();
   const auto o = plan_overlay(s, 2, nullptr, Normalisation::kNone, kStacked);
