@@ -1,10 +1,9 @@
 #include "core/picture/style.h"
 
 #include <cmath>
-#include <fstream>
 
 #include "core/errors.h"
-
+#include "core/read/line_reader.h"
 #include "core/read/num_text.h"
 #include "core/save/provenance.h"
 
@@ -32,16 +31,24 @@ std::string trimmed(const std::string& text) {
 }  // namespace
 
 PictureStyle read_style_file(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw IoError("cannot open " + path);
+  // Read as the outputs are: a FIFO, a device or a directory is refused before anything blocks,
+  // and a line without end (a binary file, /dev/zero) ends the read with an error, not with all
+  // the memory. The first read buffer is small, as a style file is.
+  LineReader in(path, std::size_t{1} << 12, nullptr, "style file");
   PictureStyle style;
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    const std::string where = path + ":" + std::to_string(number) + ": ";
-    const std::string text = trimmed(line.substr(0, line.find('#')));
+  std::string_view line;
+  while (in.next(line)) {
+    const std::string where = path + ":" + std::to_string(in.line_number()) + ": ";
+    const std::string text = trimmed(std::string(line.substr(0, line.find('#'))));
     if (text.empty()) continue;
     const std::size_t equals = text.find('=');
-    if (equals == std::string::npos) throw IoError(where + "'" + text + "' is not key = value");
+    if (equals == std::string::npos) {
+      // A line of some other file may be long: the message quotes its start.
+      constexpr std::size_t kQuoted = 60;
+      const std::string quoted =
+          text.size() > kQuoted ? text.substr(0, kQuoted) + "\xE2\x80\xA6" : text;
+      throw IoError(where + "'" + quoted + "' is not key = value");
+    }
     const std::string key = trimmed(text.substr(0, equals));
     const std::string value = trimmed(text.substr(equals + 1));
     auto number_in = [&](double lo, double hi) {
@@ -70,7 +77,6 @@ PictureStyle read_style_file(const std::string& path) {
       throw IoError(where + "unknown key '" + key + "' (line-width, palette, font-size)");
     }
   }
-  if (in.bad()) throw IoError("cannot read " + path);
   return style;
 }
 
