@@ -276,9 +276,9 @@ PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std
                       range.gxmax,     range.gymin,      range.gymax};
     const std::array<TraceHeights, 2> heights = marks_heights(spectra, nspec, overlay, map, style);
     if (style.sticks) sticks_ = plan_sticks(spectra, nspec, overlay, map, heights);
-    peak_labels_ = plan_peak_labels(
-        surface, spectra, nspec, map, Box{0, 0, surface_width(surface), surface_height(surface)},
-        false, {}, labels.symmetry, style.peak_labels, overlay, heights);
+    peak_labels_ = plan_peak_labels(surface, spectra, nspec, overlay, map,
+                                    Box{0, 0, surface_width(surface), surface_height(surface)},
+                                    false, {}, labels.symmetry, style.peak_labels, heights);
   };
   if (!style.axes) {
     unframed();
@@ -452,8 +452,8 @@ PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std
     // The legend's box with its outline.
     const Box legend{legend_x_, legend_y_, legend_w_ + 1, legend_h_ + 1};
     peak_labels_ =
-        plan_peak_labels(surface, spectra, nspec, map, Box{a.x, a.y, a.w, a.h}, a.mirrored,
-                         {legend}, labels.symmetry, style.peak_labels, overlay, heights);
+        plan_peak_labels(surface, spectra, nspec, overlay, map, Box{a.x, a.y, a.w, a.h}, a.mirrored,
+                         {legend}, labels.symmetry, style.peak_labels, heights);
   }
 }
 

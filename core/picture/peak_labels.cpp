@@ -209,16 +209,16 @@ std::vector<PeakLabel> plan_peak_labels(const PlotSurface& surface, const Spectr
                                         const std::array<std::vector<std::string>, 2>& symmetry,
                                         int count) {
   if (nspec < 1 || count <= 0 || area.w <= 0 || area.h <= 0) return {};
-  return plan_peak_labels(surface, spectra, nspec, map, area, mirrored, obstacles, symmetry, count,
-                          overlay, spectra_heights(spectra, nspec, overlay, map, count));
+  return plan_peak_labels(surface, spectra, nspec, overlay, map, area, mirrored, obstacles,
+                          symmetry, count, spectra_heights(spectra, nspec, overlay, map, count));
 }
 
 std::vector<PeakLabel> plan_peak_labels(const PlotSurface& surface, const Spectra& spectra,
-                                        std::int32_t nspec, const PlotMap& map, const Box& area,
-                                        bool mirrored, const std::vector<Box>& obstacles,
+                                        std::int32_t nspec, const std::optional<Overlay>& overlay,
+                                        const PlotMap& map, const Box& area, bool mirrored,
+                                        const std::vector<Box>& obstacles,
                                         const std::array<std::vector<std::string>, 2>& symmetry,
-                                        int count, const std::optional<Overlay>& overlay,
-                                        const std::array<TraceHeights, 2>& heights) {
+                                        int count, const std::array<TraceHeights, 2>& heights) {
   std::vector<PeakLabel> labels;
   if (nspec < 1 || count <= 0 || area.w <= 0 || area.h <= 0) return labels;
   const std::array<const std::vector<double>*, 2> curves{&spectra.y_calc, &spectra.y2_calc};

@@ -109,11 +109,11 @@ std::vector<PeakLabel> plan_peak_labels(const PlotSurface& surface, const Spectr
                                         int count);
 // The same from heights found before (spectra_heights with at least count maxima).
 std::vector<PeakLabel> plan_peak_labels(const PlotSurface& surface, const Spectra& spectra,
-                                        std::int32_t nspec, const PlotMap& map, const Box& area,
-                                        bool mirrored, const std::vector<Box>& obstacles,
+                                        std::int32_t nspec, const std::optional<Overlay>& overlay,
+                                        const PlotMap& map, const Box& area, bool mirrored,
+                                        const std::vector<Box>& obstacles,
                                         const std::array<std::vector<std::string>, 2>& symmetry,
-                                        int count, const std::optional<Overlay>& overlay,
-                                        const std::array<TraceHeights, 2>& heights);
+                                        int count, const std::array<TraceHeights, 2>& heights);
 
 void draw_peak_labels(PlotSurface& surface, const std::vector<PeakLabel>& labels);
 
