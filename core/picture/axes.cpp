@@ -425,25 +425,14 @@ PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std
   };
   // The first corner that leaves every trace's strongest band in sight (stacked), else the
   // first that leaves the strongest of all in sight, else the first.
-  std::array<int, 2> at = corners[0];
-  bool placed = false;
-  if (!own_bands.empty()) {
-    for (const auto& c : corners) {
-      if (std::none_of(own_bands.begin(), own_bands.end(),
-                       [&](const Band& b) { return hides(c, b); })) {
-        at = c;
-        placed = true;
-        break;
-      }
-    }
-  }
-  for (const auto& c : corners) {
-    if (placed) break;
-    if (!strongest_band || !hides(c, *strongest_band)) {
-      at = c;
-      placed = true;
-    }
-  }
+  auto clear_of = [&](const std::vector<Band>& bands) {
+    return std::find_if(corners.begin(), corners.end(), [&](const std::array<int, 2>& c) {
+      return std::none_of(bands.begin(), bands.end(), [&](const Band& b) { return hides(c, b); });
+    });
+  };
+  auto corner = own_bands.empty() ? corners.end() : clear_of(own_bands);
+  if (corner == corners.end() && strongest_band) corner = clear_of({*strongest_band});
+  const std::array<int, 2> at = corner == corners.end() ? corners[0] : *corner;
   legend_x_ = a.x + at[0];
   legend_y_ = a.y + at[1];
   legend_w_ = bw;

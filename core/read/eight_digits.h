@@ -70,4 +70,20 @@ inline int leading_digits(const char* begin, const char* p, const char* end, std
   return count;
 }
 
+// The digits from p on, read eight at a time with leading_digits, appended to whole (whole times
+// ten to the number of digits, plus their value); returns the first character after them. Past
+// 19 digits in all whole wraps around: callers count the digits and refuse or redo such numbers.
+inline const char* append_digits(const char* begin, const char* p, const char* end,
+                                 std::uint64_t& whole) {
+  constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
+                                            100000, 1000000, 10000000, 100000000};
+  for (;;) {
+    std::uint64_t run = 0;
+    const int count = leading_digits(begin, p, end, &run);
+    whole = whole * kPowersOfTen[count] + run;
+    p += count;
+    if (count < 8) return p;
+  }
+}
+
 }  // namespace vibspec

@@ -152,12 +152,8 @@ class BlockFiller {
     split_tokens(line, tokens_);
     if (count <= 0 || tokens_.size() != static_cast<std::size_t>(count)) return;
     for (std::string_view t : tokens_) {
-      if (t.empty()) return;  // the line above a block of one mode may be blank
-      const bool starts = std::isalpha(static_cast<unsigned char>(t[0])) != 0 || t[0] == '?';
-      if (!starts || t.size() > kLabelLength) return;
-      for (char c : t) {
-        if (!kLabelCharacters[static_cast<unsigned char>(c)]) return;
-      }
+      // The line above a block of one mode may be blank (an empty token).
+      if (!is_symmetry_label(t, kLabelLength)) return;
     }
     any_symmetry_ = true;
     const auto rows = static_cast<std::size_t>(row_ + count) + 1;
@@ -190,6 +186,16 @@ class BlockFiller {
 };
 
 }  // namespace
+
+bool is_symmetry_label(std::string_view text, std::size_t most_length) {
+  if (text.empty() || text.size() > most_length) return false;
+  const bool starts = std::isalpha(static_cast<unsigned char>(text[0])) != 0 || text[0] == '?';
+  if (!starts) return false;
+  for (const char c : text) {
+    if (!kLabelCharacters[static_cast<unsigned char>(c)]) return false;
+  }
+  return true;
+}
 
 const std::vector<std::string>& header_texts(ImportKind kind) {
   static const std::vector<std::string> ir = {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/errors.h"
@@ -26,6 +28,11 @@ struct FrequencyTable {
 
 // The file line a cell of a table came from; 0 when unknown.
 std::int64_t cell_line(const TableOrigin& origin, ImportKind kind, int col, int row);
+
+// Whether text can be the irreducible representation an output prints for a mode ("BU", "A1'",
+// "?A"): a letter or '?' first, then letters, digits, primes, '?' and '*', at most most_length
+// characters.
+bool is_symmetry_label(std::string_view text, std::size_t most_length);
 
 // Header texts of the eight columns for an import of the given kind.
 const std::vector<std::string>& header_texts(ImportKind kind);

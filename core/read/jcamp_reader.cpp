@@ -26,9 +26,6 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';'; }
 
-constexpr std::uint64_t kWholePowersOfTen[] = {1,      10,      100,      1000,     10000,
-                                               100000, 1000000, 10000000, 100000000};
-
 // A whole number of AFFN or PAC of up to 18 digits without a point or an exponent ("20001",
 // "-35"), most of what instruments write, read at once: value set and at moved past it. False,
 // at unchanged, for any other token; next_token reads those. An E after the digits may start an
@@ -41,13 +38,7 @@ inline bool plain_integer(std::string_view text, std::size_t& at, double& value)
   if (*p == '+' || *p == '-') ++p;
   const char* const first = p;
   std::uint64_t whole = 0;
-  for (;;) {
-    std::uint64_t run = 0;
-    const int count = leading_digits(begin, p, end, &run);
-    whole = whole * kWholePowersOfTen[count] + run;
-    p += count;
-    if (count < 8) break;
-  }
+  p = append_digits(begin, p, end, whole);
   if (p == first || p - first > 18 || (p < end && (*p == '.' || *p == 'E' || *p == 'e'))) {
     return false;
   }
@@ -127,15 +118,8 @@ inline bool short_pseudo_token(std::string_view text, std::size_t& at, Token& to
   const char* const begin = text.data();
   const char* const end = begin + text.size();
   const char* const first = begin + at + 1;
-  const char* p = first;
   std::uint64_t magnitude = static_cast<std::uint64_t>(lead < 0 ? -lead : lead);
-  for (;;) {
-    std::uint64_t run = 0;
-    const int count = leading_digits(begin, p, end, &run);
-    magnitude = magnitude * kWholePowersOfTen[count] + run;
-    p += count;
-    if (count < 8) break;
-  }
+  const char* const p = append_digits(begin, first, end, magnitude);
   if (p - first > 18 || (p < end && *p == '.')) return false;
   if (token.form == Form::kDuplicate) {
     token.count = magnitude;

@@ -23,9 +23,6 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-constexpr std::uint64_t kWholePowersOfTen[] = {1,      10,      100,      1000,     10000,
-                                               100000, 1000000, 10000000, 100000000};
-
 bool parse_number_slowly(std::string_view text, double& value) {
   // from_chars takes no plus sign; the shape was checked by parse_decimal.
   if (text.starts_with('+')) text.remove_prefix(1);
@@ -57,13 +54,8 @@ bool parse_decimal(std::string_view text, double& value) {
   // Digits in runs of up to eight: "400.0035" is 400 and 0035.
   const auto digit_run = [&] {
     const char* const first = p;
-    for (;;) {
-      std::uint64_t run = 0;
-      const int count = leading_digits(text.data(), p, end, &run);
-      mantissa = mantissa * kWholePowersOfTen[count] + run;
-      p += count;
-      if (count < 8) return p - first;
-    }
+    p = append_digits(text.data(), p, end, mantissa);
+    return p - first;
   };
   std::ptrdiff_t digits = digit_run();
   int exponent = 0;

@@ -4,7 +4,6 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -68,12 +67,7 @@ int TableBuilder::add_mode() {
 void TableBuilder::set_symmetry(int mode, std::string_view label) {
   // Point-group labels are a few characters ("A1G", "B3U''"); anything longer is no label.
   constexpr std::size_t kLongestLabel = 8;
-  if (mode < 0 || mode >= current_.modes || label.empty() || label.size() > kLongestLabel) return;
-  for (const char c : label) {
-    const bool letter_or_digit =
-        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    if (!letter_or_digit && (c == '\0' || std::strchr("'\"?*_-", c) == nullptr)) return;
-  }
+  if (mode < 0 || mode >= current_.modes || !is_symmetry_label(label, kLongestLabel)) return;
   const auto at = static_cast<std::size_t>(mode);
   if (current_.symmetry.size() <= at) current_.symmetry.resize(at + 1);
   current_.symmetry[at] = label;

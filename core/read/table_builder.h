@@ -91,8 +91,8 @@ class TableBuilder {
   void set(int mode, Field field, std::string_view text, long long line);
   bool has(int mode, Field field) const;
   // The irreducible representation the output prints for mode `mode` of the current listing
-  // ("B2U", "a"); kept beside the table for the read-out and the peak labels. A word longer
-  // than any label, or none, leaves the mode without one.
+  // ("B2U", "a"); kept beside the table for the read-out and the peak labels. A word that is no
+  // label (is_symmetry_label, up to 8 characters), or none, leaves the mode without one.
   void set_symmetry(int mode, std::string_view label);
   // Sets the values of one labelled row of a block of `count` modes, the first being `first`,
   // from its words (label included), read from file line `line`. Fails when the row has not one
