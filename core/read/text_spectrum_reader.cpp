@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/errors.h"
+#include "core/read/large_array.h"
 #include "core/read/line_reader.h"
 #include "core/read/num_text.h"
 #include "core/read/trim.h"
@@ -172,6 +173,8 @@ void TextSpectrumReader::reserve_points(std::size_t first_line_length) {
       static_cast<std::size_t>(std::min(lines, static_cast<double>(kMaxMeasuredPoints)) + 1);
   spectrum_.x.reserve(points);
   spectrum_.y.reserve(points);
+  advise_large_pages(spectrum_.x);
+  advise_large_pages(spectrum_.y);
 }
 
 // Two columns, with or without header lines before them and other lines after them, e.g.
