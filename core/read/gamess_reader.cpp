@@ -153,7 +153,10 @@ FrequencyTable read_gamess_output(const ReadRequest& request) {
   while (table.in_listing() ? reader.next(line)
                             : reader.skip_to("NORMAL COORDINATE ANALYSIS IN THE HARMONIC", line)) {
     const std::string_view t = trim(line);
-    if (!table.in_listing() || t.starts_with("NORMAL COORDINATE ANALYSIS IN THE HARMONIC")) {
+    // Most lines of a listing are atom displacements: a first letter other than N rules the
+    // heading out before the long comparison.
+    if (!table.in_listing() ||
+        (t.starts_with('N') && t.starts_with("NORMAL COORDINATE ANALYSIS IN THE HARMONIC"))) {
       table.begin_listing(reader.line_number());
       range_printed = false;
       range_assumed = false;

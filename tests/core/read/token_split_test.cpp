@@ -1,4 +1,5 @@
 #include "core/read/token_split.h"
+#include "core/read/trim.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,30 @@ TEST(SplitTokens, TokensAcrossEverySixteenByteBoundary) {
     ASSERT_EQ(split_tokens(line, tokens), static_cast<std::int32_t>(expected.size()));
     for (std::size_t j = 0; j < expected.size(); ++j) EXPECT_EQ(tokens[j], expected[j]);
   }
+}
+
+// Every byte value, as the first byte that is no blank, behind 0 to 20 blanks of every kind (so
+// across the eight-byte steps), with blanks after it too: trim keeps exactly the bytes from the
+// first above U+0020 to the last.
+TEST(Trim, CutsExactlyTheBytesUpToU0020AtBothEnds) {
+  const char blanks[] = {' ', '\t', '\r', '\n', '\0', '\x1F', '\x20', '\x01'};
+  for (int byte = 0; byte < 256; ++byte) {
+    for (std::size_t lead = 0; lead <= 20; ++lead) {
+      std::string text;
+      for (std::size_t k = 0; k < lead; ++k) text += blanks[(k + lead) % sizeof blanks];
+      text += static_cast<char>(byte);
+      text += "x \t";
+      std::size_t first = 0;
+      while (first < text.size() && static_cast<unsigned char>(text[first]) <= 0x20) ++first;
+      const std::string_view kept = trim(text);
+      SCOPED_TRACE(::testing::Message() << "byte " << byte << ", " << lead << " blanks");
+      EXPECT_EQ(kept.data(), text.data() + first);
+      EXPECT_EQ(kept.size(), text.size() - 2 - first);
+    }
+  }
+  EXPECT_EQ(trim(std::string(30, ' ')), "");
+  EXPECT_EQ(trim("        \x80\xFF  "), "\x80\xFF");
+  static_assert(trim("  a b  ") == "a b");
 }
 
 }  // namespace
