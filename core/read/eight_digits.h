@@ -75,8 +75,8 @@ inline int leading_digits(const char* begin, const char* p, const char* end, std
 // 19 digits in all whole wraps around: callers count the digits and refuse or redo such numbers.
 inline const char* append_digits(const char* begin, const char* p, const char* end,
                                  std::uint64_t& whole) {
-  constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
-                                            100000, 1000000, 10000000, 100000000};
+  static constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
+                                                   100000, 1000000, 10000000, 100000000};
   for (;;) {
     std::uint64_t run = 0;
     const int count = leading_digits(begin, p, end, &run);
