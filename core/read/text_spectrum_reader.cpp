@@ -77,6 +77,32 @@ bool two_numbers(std::string_view line, char separator, double& x, double& y, bo
   return true;
 }
 
+// How many numbers a line holds in three or more columns split at separator (a run of blanks
+// for ' '; an empty last column, as "1,2,3," ends, does not count); 0 when it holds fewer or
+// anything that is no number.
+std::size_t columns_of_numbers(std::string_view line, char separator) {
+  std::size_t count = 0;
+  bool comma = false;
+  const bool decimal_comma = separator != ',';
+  while (!line.empty()) {
+    std::size_t split = std::string_view::npos;
+    if (separator == ' ') {
+      line = trim(line);
+      if (line.empty()) break;
+      split = line.find_first_of(" \t");
+    } else {
+      split = line.find(separator);
+    }
+    const std::string_view field = trim(line.substr(0, split));
+    line = split == std::string_view::npos ? std::string_view() : line.substr(split + 1);
+    if (field.empty() && line.empty() && separator != ' ') break;
+    double value = 0;
+    if (!field_number(field, decimal_comma, value, comma)) return 0;
+    ++count;
+  }
+  return count >= 3 ? count : 0;
+}
+
 // A line as a message quotes it: at most 40 characters, bytes outside ASCII as '?'.
 std::string quoted(std::string_view line) {
   std::string text;
@@ -111,6 +137,11 @@ class TextSpectrumReader {
   LineReader lines_;
   MeasuredSpectrum spectrum_;
   std::optional<HeaderValue> x_units_, y_units_, heading_unit_;
+  // The first line passed over as a header that holds three or more columns of numbers, for the
+  // message when no line holds two.
+  std::optional<HeaderValue> many_columns_;
+  std::size_t many_columns_count_ = 0;
+  char many_columns_separator_ = '\0';
   XUnit x_unit_ = XUnit::kWavenumber;
   long long header_lines_ = 0;
 };
@@ -211,6 +242,16 @@ MeasuredSpectrum TextSpectrumReader::read() {
         }
       }
       if (separator == '\0') {
+        if (!many_columns_) {
+          for (char candidate : kSeparators) {
+            if (const std::size_t count = columns_of_numbers(text, candidate)) {
+              many_columns_ = HeaderValue{quoted(text), line};
+              many_columns_count_ = count;
+              many_columns_separator_ = candidate;
+              break;
+            }
+          }
+        }
         header_line(text, line);
         continue;
       }
@@ -243,9 +284,22 @@ MeasuredSpectrum TextSpectrumReader::read() {
     spectrum_.y.push_back(y);
   }
   if (spectrum_.x.empty()) {
+    std::string why;
+    if (many_columns_) {
+      const char sep = many_columns_separator_;
+      why = "; line " + std::to_string(many_columns_->line) + " (" + many_columns_->value +
+            ") holds " + std::to_string(many_columns_count_) + " numbers separated by " +
+            (sep == '\t'  ? "TABs"
+             : sep == ';' ? "semicolons"
+             : sep == ',' ? "commas"
+                          : "blanks") +
+            ": vibspec reads two columns, x and y; save x with the column you want as a file "
+            "of its own";
+    }
     throw IoError(path_ +
                   ": no line holds two numbers (x and y) in columns separated by a TAB, "
-                  "a semicolon, a comma or blanks");
+                  "a semicolon, a comma or blanks" +
+                  why);
   }
   if (header_lines_ > 0) {
     spectrum_.notes.push_back(std::to_string(header_lines_) + " header line" +

@@ -113,6 +113,15 @@ TEST(TextSpectrumReader, RefusesMalformedFilesNamingTheLine) {
                    10),
        ":1: the file is UTF-16 text; vibspec reads ASCII or UTF-8: save it as UTF-8"},
       {"numbers that overflow", "1e999,1\n", ": no line holds two numbers (x and y)"},
+      // A file of several spectra side by side names its first line of numbers and the count.
+      {"three columns", "x\ty1\ty2\n400\t0.1\t0.2\n401\t0.2\t0.3\n",
+       ": no line holds two numbers (x and y) in columns separated by a TAB, a semicolon, a "
+       "comma or blanks; line 2 ('400?0.1?0.2') holds 3 numbers separated by TABs: vibspec reads "
+       "two columns, x and y; save x with the column you want as a file of its own"},
+      {"four columns and a trailing comma", "1,2,3,4,\n",
+       ": no line holds two numbers (x and y) in columns separated by a TAB, a semicolon, a "
+       "comma or blanks; line 1 ('1,2,3,4,') holds 4 numbers separated by commas: vibspec reads "
+       "two columns, x and y; save x with the column you want as a file of its own"},
       // The memory stays bounded on a line that never ends.
       {"an endless line", "1,2\n" + std::string(2 << 20, '3'),
        ": line 2 is longer than 1 MiB; no spectrum file has such lines"},
