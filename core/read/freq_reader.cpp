@@ -10,6 +10,7 @@
 
 #include "core/errors.h"
 #include "core/message_text.h"
+#include "core/read/large_array.h"
 #include "core/read/line_reader.h"
 #include "core/read/program_reader.h"
 #include "core/read/text_form.h"
@@ -123,7 +124,8 @@ class BlockFiller {
   // any.
   void take_symmetry(std::int32_t rows, std::vector<std::string>& symmetry) const {
     if (!any_symmetry_) return;
-    symmetry.assign(static_cast<std::size_t>(rows) + 1, std::string());
+    symmetry.clear();
+    resize_large(symmetry, static_cast<std::size_t>(rows) + 1);
     const std::size_t known = std::min(labels_.size(), symmetry.size());
     for (std::size_t row = 0; row < known; ++row) {
       const Label& label = labels_[row];
@@ -138,7 +140,9 @@ class BlockFiller {
     if (last_row <= lines_set_) return;
     grid_.reserve_rows(last_row + 1);
     const auto rows = static_cast<std::size_t>(last_row) + 1;
-    if (row_lines_.size() < rows) row_lines_.resize(std::max(rows, 2 * row_lines_.size()), 0);
+    if (row_lines_.size() < rows) {
+      resize_large(row_lines_, std::max(rows, 2 * row_lines_.size()), std::int64_t{0});
+    }
     for (std::size_t row = static_cast<std::size_t>(lines_set_) + 1; row < rows; ++row) {
       row_lines_[row] = first_line;
     }
@@ -157,7 +161,7 @@ class BlockFiller {
     }
     any_symmetry_ = true;
     const auto rows = static_cast<std::size_t>(row_ + count) + 1;
-    if (labels_.size() < rows) labels_.resize(std::max(rows, 2 * labels_.size()));
+    if (labels_.size() < rows) resize_large(labels_, std::max(rows, 2 * labels_.size()));
     for (std::int32_t j = 1; j <= count; ++j) {
       const std::string_view t = tokens_[static_cast<std::size_t>(j - 1)];
       Label& label = labels_[static_cast<std::size_t>(row_ + j)];
