@@ -370,8 +370,7 @@ PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std
       double size = -1;
       double x = 0, y = 0;
     };
-    double best = -1;
-    double best_x = 0, best_y = 0;
+    Farthest best;
     std::size_t best_trace = 0;
     auto strongest = [&](const std::vector<double>& xs, const std::vector<double>& y, double factor,
                          std::size_t trace) {
@@ -385,10 +384,8 @@ PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std
         const double v = std::abs(value);
         if (v > own.size) own = {v, x, value};
       }
-      if (own.size > best) {
-        best = own.size;
-        best_x = own.x;
-        best_y = own.y;
+      if (own.size > best.size) {
+        best = own;
         best_trace = trace;
       }
       return own;
@@ -415,7 +412,7 @@ PicturePlan::PicturePlan(const PlotSurface& surface, const Spectra& spectra, std
         own_bands.push_back(band_of(own.x, own.y, kMeasuredTrace));
       }
     }
-    if (best >= 0) strongest_band = band_of(best_x, best_y, best_trace);
+    if (best.size >= 0) strongest_band = band_of(best.x, best.y, best_trace);
   }
   const int m = pad_;
   const std::array<std::array<int, 2>, 4> corners{

@@ -235,8 +235,7 @@ void JcampReader::record(std::string_view name, std::string_view value, long lon
                      std::to_string(kMaxMeasuredPoints));
     }
     // Room for the points at once; a wrong count costs memory only up to the limit.
-    y_.reserve(static_cast<std::size_t>(n));
-    advise_large_pages(y_);
+    reserve_large(y_, static_cast<std::size_t>(n));
   } else if (label == "XYDATA" || label == "XYPOINTS" || label == "PEAKTABLE") {
     if (kind_ != Table::kNone) {
       fail(line, "a second data table (##" + std::string(name) + "=) after the one at line " +
@@ -487,9 +486,7 @@ void JcampReader::place_xydata(MeasuredSpectrum& spectrum, double x_factor) cons
                            "number of ordinates");
     }
   }
-  spectrum.x.reserve(n);
-  advise_large_pages(spectrum.x);
-  spectrum.x.resize(n);
+  resize_large(spectrum.x, n);
   for (std::size_t i = 0; i < n; ++i) spectrum.x[i] = first + static_cast<double>(i) * step;
   if (n > 1 && last_x_) spectrum.x[n - 1] = last_x_->value;
 }

@@ -14,24 +14,24 @@ namespace vibspec {
 // refusal leave everything as it was. The values are not touched.
 void advise_large_pages(const void* data, std::size_t bytes);
 
+// array.reserve(n), the new room advised as above before anything is written to it: an array
+// that a reader fills from a file (a million measured points, a row per mode of a large output)
+// faults its memory in as large pages.
 template <class T>
-void advise_large_pages(const std::vector<T>& array) {
-  advise_large_pages(array.data(), array.capacity() * sizeof(T));
+void reserve_large(std::vector<T>& array, std::size_t n) {
+  if (n <= array.capacity()) return;
+  std::vector<T> grown;
+  grown.reserve(n);
+  advise_large_pages(grown.data(), grown.capacity() * sizeof(T));
+  grown.insert(grown.end(), std::make_move_iterator(array.begin()),
+               std::make_move_iterator(array.end()));
+  array.swap(grown);
 }
 
-// array.resize(n, value), the room for a larger array advised as above before it is filled: an
-// array that grows with a file (a row per mode of an output of a million modes) faults its
-// memory in as large pages.
+// array.resize(n, value) into room reserved as reserve_large does.
 template <class T>
 void resize_large(std::vector<T>& array, std::size_t n, const T& value = T()) {
-  if (n > array.capacity()) {
-    std::vector<T> grown;
-    grown.reserve(n);
-    advise_large_pages(grown);
-    grown.insert(grown.end(), std::make_move_iterator(array.begin()),
-                 std::make_move_iterator(array.end()));
-    array.swap(grown);
-  }
+  reserve_large(array, n);
   array.resize(n, value);
 }
 

@@ -137,11 +137,9 @@ class TextSpectrumReader {
   LineReader lines_;
   MeasuredSpectrum spectrum_;
   std::optional<HeaderValue> x_units_, y_units_, heading_unit_;
-  // The first line passed over as a header that holds three or more columns of numbers, for the
-  // message when no line holds two.
-  std::optional<HeaderValue> many_columns_;
-  std::size_t many_columns_count_ = 0;
-  char many_columns_separator_ = '\0';
+  // What the first line passed over as a header that holds three or more columns of numbers
+  // holds, for the message when no line holds two; empty when none does.
+  std::string many_columns_;
   XUnit x_unit_ = XUnit::kWavenumber;
   long long header_lines_ = 0;
 };
@@ -202,10 +200,8 @@ void TextSpectrumReader::reserve_points(std::size_t first_line_length) {
       static_cast<double>(lines_.bytes_left()) / static_cast<double>(first_line_length + 1) * 1.125;
   const auto points =
       static_cast<std::size_t>(std::min(lines, static_cast<double>(kMaxMeasuredPoints)) + 1);
-  spectrum_.x.reserve(points);
-  spectrum_.y.reserve(points);
-  advise_large_pages(spectrum_.x);
-  advise_large_pages(spectrum_.y);
+  reserve_large(spectrum_.x, points);
+  reserve_large(spectrum_.y, points);
 }
 
 // Two columns, with or without header lines before them and other lines after them, e.g.
@@ -242,14 +238,17 @@ MeasuredSpectrum TextSpectrumReader::read() {
         }
       }
       if (separator == '\0') {
-        if (!many_columns_) {
-          for (char candidate : kSeparators) {
-            if (const std::size_t count = columns_of_numbers(text, candidate)) {
-              many_columns_ = HeaderValue{quoted(text), line};
-              many_columns_count_ = count;
-              many_columns_separator_ = candidate;
-              break;
-            }
+        for (char candidate : kSeparators) {
+          if (!many_columns_.empty()) break;
+          if (const std::size_t count = columns_of_numbers(text, candidate)) {
+            many_columns_ = "; line " + std::to_string(line) + " (" + quoted(text) + ") holds " +
+                            std::to_string(count) + " numbers separated by " +
+                            (candidate == '\t'  ? "TABs"
+                             : candidate == ';' ? "semicolons"
+                             : candidate == ',' ? "commas"
+                                                : "blanks") +
+                            ": vibspec reads two columns, x and y; save x with the column you "
+                            "want as a file of its own";
           }
         }
         header_line(text, line);
@@ -284,22 +283,10 @@ MeasuredSpectrum TextSpectrumReader::read() {
     spectrum_.y.push_back(y);
   }
   if (spectrum_.x.empty()) {
-    std::string why;
-    if (many_columns_) {
-      const char sep = many_columns_separator_;
-      why = "; line " + std::to_string(many_columns_->line) + " (" + many_columns_->value +
-            ") holds " + std::to_string(many_columns_count_) + " numbers separated by " +
-            (sep == '\t'  ? "TABs"
-             : sep == ';' ? "semicolons"
-             : sep == ',' ? "commas"
-                          : "blanks") +
-            ": vibspec reads two columns, x and y; save x with the column you want as a file "
-            "of its own";
-    }
     throw IoError(path_ +
                   ": no line holds two numbers (x and y) in columns separated by a TAB, "
                   "a semicolon, a comma or blanks" +
-                  why);
+                  many_columns_);
   }
   if (header_lines_ > 0) {
     spectrum_.notes.push_back(std::to_string(header_lines_) + " header line" +
