@@ -23,51 +23,153 @@ std::string range_text(const WavenumberRange& r) {
 // baseline, and changes neither score's definition (the cosine adds the shift back).
 struct Sums {
   double a = 0, b = 0, aa = 0, bb = 0, ab = 0;
+
+  void add(double va, double vb) {
+    a += va;
+    b += vb;
+    aa += va * va;
+    bb += vb * vb;
+    ab += va * vb;
+  }
 };
 
-// The sums over count samples x[k * kStep], y[k * kStep], x rising with k, each spectrum shifted
-// by its first value (a0, b0, set here). The measured value at x: y0 + (x - x0) * slope in the
-// measured interval [x0, x1] holding x, found by walking forward from the last one; the slope
-// of the interval from the trace where it has them (the same quotient).
+// The computed samples in rising x: sample k of count is p[k * kStep].
 template <int kStep>
-Sums shifted_sums(const ScoringTrace& measured, const double* x, const double* y, std::size_t count,
-                  double& a0, double& b0) {
-  const double* mx = measured.x.data();
-  const double* my = measured.y.data();
-  const std::size_t m = measured.x.size();
-  const double* slopes = measured.slope.size() + 1 == m ? measured.slope.data() : nullptr;
-  std::size_t j = static_cast<std::size_t>(std::upper_bound(mx, mx + m, x[0]) - mx);
-  j = j == 0 ? 0 : std::min(j - 1, m - 2);
-  double x0 = 0, x1 = 0, y0 = 0, slope = 0;
-  auto enter = [&](double shift) {
-    x0 = mx[j];
-    x1 = mx[j + 1];
-    y0 = my[j] - shift;
-    slope = slopes != nullptr ? slopes[j] : (my[j + 1] - my[j]) / (x1 - x0);
-  };
-  enter(0.0);
-  a0 = y[0];
-  b0 = y0 + (x[0] - x0) * slope;
-  y0 -= b0;
-  // One lane of sums: five accumulators and the interval stay in registers.
-  Sums s;
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(k) * kStep;
-    const double xv = x[at];
-    if (xv > x1 && j + 2 < m) {
-      do ++j;
-      while (j + 2 < m && mx[j + 1] < xv);
-      enter(b0);
-    }
-    const double a = y[at] - a0;
-    const double b = y0 + (xv - x0) * slope;  // the measured value minus b0
-    s.a += a;
-    s.b += b;
-    s.aa += a * a;
-    s.bb += b * b;
-    s.ab += a * b;
+struct Samples {
+  const double* x;
+  const double* y;
+  std::size_t count;
+
+  double x_at(std::size_t k) const { return x[static_cast<std::ptrdiff_t>(k) * kStep]; }
+  double y_at(std::size_t k) const { return y[static_cast<std::ptrdiff_t>(k) * kStep]; }
+};
+
+// The measured interval [x0, x1] that holds the samples being summed: the lowest one whose x1 is
+// not below the sample's x (the last one for samples past it). The measured value at x is
+// y0 + (x - x0) * slope, y0 already shifted by b0; the slope of the interval from the trace
+// where it has them (the same quotient).
+class Interval {
+ public:
+  Interval(const ScoringTrace& measured, double x)
+      : mx_(measured.x.data()),
+        my_(measured.y.data()),
+        m_(measured.x.size()),
+        slopes_(measured.slope.size() + 1 == m_ ? measured.slope.data() : nullptr) {
+    const auto above = static_cast<std::size_t>(std::upper_bound(mx_, mx_ + m_, x) - mx_);
+    j_ = above == 0 ? 0 : std::min(above - 1, m_ - 2);
+    enter();
   }
-  return s;
+
+  bool last() const { return j_ + 2 >= m_; }
+  // How many intervals from this one to the one holding x.
+  std::size_t span_to(double x) const {
+    const auto to = static_cast<std::size_t>(std::lower_bound(mx_ + j_, mx_ + m_, x) - mx_);
+    return std::min(to, m_ - 1) - j_ + 1;
+  }
+  // Moves on to the interval holding x, past this one.
+  void move_to(double x) {
+    do ++j_;
+    while (j_ + 2 < m_ && mx_[j_ + 1] < x);
+    enter();
+  }
+  // Shifts every measured value by -shift from here on.
+  void shift_by(double shift) {
+    b0_ += shift;
+    y0 -= shift;
+  }
+
+  double x0 = 0, x1 = 0, y0 = 0, slope = 0;
+
+ private:
+  void enter() {
+    x0 = mx_[j_];
+    x1 = mx_[j_ + 1];
+    y0 = my_[j_] - b0_;
+    slope = slopes_ != nullptr ? slopes_[j_] : (my_[j_ + 1] - my_[j_]) / (x1 - x0);
+  }
+
+  const double* mx_;
+  const double* my_;
+  std::size_t m_;
+  const double* slopes_;
+  std::size_t j_ = 0;
+  double b0_ = 0;
+};
+
+// Where the trace is about as fine as the grid: a sample at a time, moving to the next interval
+// as needed.
+template <int kStep>
+Sums sums_by_sample(const Samples<kStep>& s, Interval& at, double a0) {
+  Sums sums;
+  for (std::size_t k = 0; k < s.count; ++k) {
+    const double xv = s.x_at(k);
+    if (xv > at.x1 && !at.last()) at.move_to(xv);
+    sums.add(s.y_at(k) - a0, at.y0 + (xv - at.x0) * at.slope);
+  }
+  return sums;
+}
+
+// Where the grid is much finer than the trace (thousands of samples in an instrument's 0.5 cm-1
+// are usual): a run of samples per interval, its end found by galloping from its start, the run
+// summed two samples abreast so that no sum waits on the one before it.
+template <int kStep>
+Sums sums_by_run(const Samples<kStep>& s, Interval& at, double a0) {
+  using Pair = double __attribute__((vector_size(16)));
+  Pair pa = {}, pb = {}, paa = {}, pbb = {}, pab = {};
+  Sums rest;
+  std::size_t k = 0;
+  while (k < s.count) {
+    // Sample k lies in this interval; the run ends at the first sample beyond x1.
+    std::size_t lo = k + 1;    // s.x_at(lo - 1) <= x1
+    std::size_t hi = s.count;  // s.x_at(hi) > x1, or hi == count
+    if (!at.last()) {
+      for (std::size_t step = 1; lo < hi; step *= 2) {
+        const std::size_t probe = lo + std::min(step, hi - lo) - 1;
+        if (s.x_at(probe) > at.x1) {
+          hi = probe;
+          break;
+        }
+        lo = probe + 1;
+      }
+      while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (s.x_at(mid) > at.x1)
+          hi = mid;
+        else
+          lo = mid + 1;
+      }
+    }
+    const std::size_t end = hi;
+    const Pair a0s = {a0, a0}, x0s = {at.x0, at.x0}, y0s = {at.y0, at.y0};
+    const Pair slopes = {at.slope, at.slope};
+    for (; k + 2 <= end; k += 2) {
+      const Pair a = Pair{s.y_at(k), s.y_at(k + 1)} - a0s;
+      const Pair b = y0s + (Pair{s.x_at(k), s.x_at(k + 1)} - x0s) * slopes;
+      pa += a;
+      pb += b;
+      paa += a * a;
+      pbb += b * b;
+      pab += a * b;
+    }
+    if (k < end) {
+      rest.add(s.y_at(k) - a0, at.y0 + (s.x_at(k) - at.x0) * at.slope);
+      ++k;
+    }
+    if (k < s.count) at.move_to(s.x_at(k));
+  }
+  return {rest.a + pa[0] + pa[1], rest.b + pb[0] + pb[1], rest.aa + paa[0] + paa[1],
+          rest.bb + pbb[0] + pbb[1], rest.ab + pab[0] + pab[1]};
+}
+
+// The sums over the samples, each spectrum shifted by its first value (a0, b0, set here).
+template <int kStep>
+Sums shifted_sums(const ScoringTrace& measured, const Samples<kStep>& s, double& a0, double& b0) {
+  Interval at(measured, s.x_at(0));
+  a0 = s.y_at(0);
+  b0 = at.y0 + (s.x_at(0) - at.x0) * at.slope;
+  at.shift_by(b0);
+  const bool fine_grid = s.count >= 8 * at.span_to(s.x_at(s.count - 1));
+  return fine_grid ? sums_by_run(s, at, a0) : sums_by_sample(s, at, a0);
 }
 
 }  // namespace
@@ -163,10 +265,13 @@ MatchScore score_in_range(const ScoringTrace& measured, const std::vector<double
   }
 
   double a0 = 0, b0 = 0;
-  const Sums s = falling ? shifted_sums<-1>(measured, x_calc.data() + last - 1,
-                                            y_calc.data() + last - 1, count, a0, b0)
-                         : shifted_sums<1>(measured, x_calc.data() + first, y_calc.data() + first,
-                                           count, a0, b0);
+  const Sums s =
+      falling
+          ? shifted_sums(measured,
+                         Samples<-1>{x_calc.data() + last - 1, y_calc.data() + last - 1, count}, a0,
+                         b0)
+          : shifted_sums(measured, Samples<1>{x_calc.data() + first, y_calc.data() + first, count},
+                         a0, b0);
 
   const double k = static_cast<double>(count);
   const double nan = std::numeric_limits<double>::quiet_NaN();

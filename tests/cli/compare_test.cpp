@@ -201,13 +201,15 @@ TEST(Compare, ErrorsNameTheFile) {
 namespace vibspec {
 namespace {
 
-// Scores of a Raman run follow the intensity choice, as the view's do.
+// Scores of a Raman run follow the intensity choice, as the view's do. Six Raman-active modes
+// from 1185 to 2968 cm-1: the conversion weighs them differently, so the scores move by more
+// than rounding (with a single active mode it would be a mere factor, which neither score sees).
 TEST(Compare, RamanIntensitiesAreScoredWhenChosen) {
-  const std::string calc = testing::fixture("co2_raman.out");
+  const std::string calc = testing::fixture("xtb_formaldehyde_g98.out");
   testing::TempDir dir;
-  // A made-up measurement over the bands: one broad peak at 1300 cm-1 on a sloping base.
+  // A made-up measurement: one broad peak at 1300 cm-1 on a sloping base.
   std::string text;
-  for (int x = 400; x <= 2800; x += 2) {
+  for (int x = 400; x <= 3400; x += 2) {
     const double d = (x - 1300) / 40.0;
     text += std::to_string(x) + "\t" + std::to_string(1.0 / (1.0 + d * d) + x * 1e-4) + "\n";
   }
@@ -220,9 +222,16 @@ TEST(Compare, RamanIntensitiesAreScoredWhenChosen) {
     EXPECT_EQ(r.code, 0) << r.err;
     return r.out;
   };
+  // The Pearson correlation: the second field of the second line.
+  auto pearson = [](const std::string& out) {
+    const std::size_t line = out.find('\n') + 1;
+    return std::stod(out.substr(out.find('\t', line) + 1));
+  };
   const std::string activities = scores({});
-  EXPECT_EQ(scores({"--raman-intensity", "532"}), scores({"--raman-intensity", "532:298.15"}));
-  EXPECT_NE(scores({"--raman-intensity", "532"}), activities);
+  const std::string intensities = scores({"--raman-intensity", "532"});
+  EXPECT_EQ(intensities, scores({"--raman-intensity", "532:298.15"}));
+  EXPECT_GT(std::abs(pearson(intensities) - pearson(activities)), 1e-3)
+      << activities << intensities;
 }
 
 }  // namespace

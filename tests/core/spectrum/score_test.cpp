@@ -120,6 +120,79 @@ TEST(Score, InterpolatesLinearlyOverTheCommonRange) {
   EXPECT_GT(flat.cosine, 0.9);
 }
 
+// The rule written out plainly (long double, two passes), to hold the fast sums to.
+MatchScore scored_by_the_rule(const ScoringTrace& m, const std::vector<double>& x,
+                              const std::vector<double>& y, const WavenumberRange& r) {
+  std::vector<long double> a, b;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (x[i] < r.lo || x[i] > r.hi) continue;
+    std::size_t j = 0;
+    while (j + 2 < m.x.size() && m.x[j + 1] < x[i]) ++j;
+    a.push_back(y[i]);
+    b.push_back(m.y[j] + (x[i] - m.x[j]) * (m.y[j + 1] - m.y[j]) / (m.x[j + 1] - m.x[j]));
+  }
+  const auto n = static_cast<long double>(a.size());
+  long double ma = 0, mb = 0;
+  for (std::size_t k = 0; k < a.size(); ++k) ma += a[k] / n, mb += b[k] / n;
+  long double sab = 0, saa = 0, sbb = 0, ab = 0, aa = 0, bb = 0;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    sab += (a[k] - ma) * (b[k] - mb);
+    saa += (a[k] - ma) * (a[k] - ma);
+    sbb += (b[k] - mb) * (b[k] - mb);
+    ab += a[k] * b[k];
+    aa += a[k] * a[k];
+    bb += b[k] * b[k];
+  }
+  MatchScore s;
+  s.samples = a.size();
+  s.pearson = static_cast<double>(sab / std::sqrt(saa * sbb));
+  s.cosine = static_cast<double>(ab / std::sqrt(aa * bb));
+  return s;
+}
+
+TEST(Score, AgreesWithTheRuleForTracesCoarserAndFinerThanTheGrid) {
+  // A grid of 2,001 samples over 400..4000 cm-1 with bands on a baseline, against traces over
+  // about 500..3900 cm-1: from two points (every sample in one interval) through hundreds of
+  // samples per interval to more points than samples, unevenly spaced or with every point on a
+  // sample (where a sample ends one interval and could begin the next).
+  auto bands = [](double v, double shift) {
+    return 1 / (1 + std::pow(std::fmod(v + shift, 211.0) - 105, 2) / 40);
+  };
+  std::vector<double> x, y;
+  for (int i = 0; i <= 2000; ++i) {
+    x.push_back(400 + 1.8 * i);
+    y.push_back(5 + bands(x.back(), 0));
+  }
+  auto uneven = [](std::size_t points) {
+    std::vector<double> v;
+    for (std::size_t j = 0; j < points; ++j) {
+      v.push_back(500 +
+                  3400 * std::pow(static_cast<double>(j) / static_cast<double>(points - 1), 1.3));
+    }
+    return v;
+  };
+  auto on_grid = [&x](int every) {
+    std::vector<double> v;
+    for (int i = 56; i <= 1944; i += every) v.push_back(x[static_cast<std::size_t>(i)]);
+    return v;
+  };
+  const std::vector<double> traces[] = {uneven(2),    uneven(3),  uneven(17), uneven(250),
+                                        uneven(9000), on_grid(7), on_grid(1)};
+  for (const std::vector<double>& mx : traces) {
+    SCOPED_TRACE(mx.size());
+    std::vector<double> my;
+    for (double v : mx) my.push_back(2 + std::cos(v / 37) + bands(v, 4));
+    const ScoringTrace m = trace_of(mx, my);
+    const MatchScore expected = scored_by_the_rule(m, x, y, {m.x.front(), m.x.back()});
+    const std::vector<double> fx(x.rbegin(), x.rend()), fy(y.rbegin(), y.rend());
+    for (const MatchScore& s : {score_match(m, x, y), score_match(m, fx, fy)}) {
+      EXPECT_EQ(s.samples, expected.samples);
+      EXPECT_NEAR(s.pearson, expected.pearson, 1e-12);
+      EXPECT_NEAR(s.cosine, expected.cosine, 1e-12);
+    }
+  }
+}
+
 TEST(Score, RefusesWhatCannotBeCompared) {
   const std::vector<double> x{0, 1, 2, 3};
   const std::vector<double> y{0, 1, 0, 1};
