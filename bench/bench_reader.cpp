@@ -1,6 +1,7 @@
 // Reading a large frequency output, beside `wc -l` on the same file in the same run: Gaussian
 // outputs of three shapes (a real output repeated, nothing but mode blocks, a million modes) and
-// a real output of each other program repeated to about 100 MB.
+// a real output of each other program repeated to about 100 MB; and what taking the lines alone
+// costs, through the line reader they all share.
 // The BM_First* runs time one import only: run each alone in a fresh process
 // (--benchmark_filter=BM_FirstReadBlocksOnly) to see the first import of a session, when no table
 // has given memory back yet.
@@ -12,8 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "core/read/freq_reader.h"
+#include "core/read/line_reader.h"
 #include "core/read/program_reader.h"
 #include "support/output_generator.h"
 
@@ -95,6 +98,20 @@ void read_file(benchmark::State& state, const std::string& path) {
                           static_cast<int64_t>(std::filesystem::file_size(path)));
 }
 
+// What the lines cost before any reader looks at them: every line of the file taken through the
+// line reader that all readers share, and nothing done with it.
+void take_lines(benchmark::State& state, const std::string& path) {
+  for (auto _ : state) {
+    vibspec::LineReader reader(path);
+    std::string_view line;
+    long long lines = 0;
+    while (reader.next(line)) ++lines;
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(std::filesystem::file_size(path)));
+}
+
 // The floor: counting the lines of the same file with wc.
 void count_lines(benchmark::State& state, const std::string& path) {
   const std::string command = "wc -l < " + path;
@@ -112,10 +129,13 @@ void count_lines(benchmark::State& state, const std::string& path) {
 void BM_FirstReadBlocksOnly(benchmark::State& state) { read_file(state, blocks_only()); }
 void BM_ReadRealOutput(benchmark::State& state) { read_file(state, real_output()); }
 void BM_WcRealOutput(benchmark::State& state) { count_lines(state, real_output()); }
+void BM_LinesRealOutput(benchmark::State& state) { take_lines(state, real_output()); }
 void BM_ReadBlocksOnly(benchmark::State& state) { read_file(state, blocks_only()); }
 void BM_WcBlocksOnly(benchmark::State& state) { count_lines(state, blocks_only()); }
+void BM_LinesBlocksOnly(benchmark::State& state) { take_lines(state, blocks_only()); }
 void BM_ReadMillionModes(benchmark::State& state) { read_file(state, million_modes()); }
 void BM_WcMillionModes(benchmark::State& state) { count_lines(state, million_modes()); }
+void BM_LinesMillionModes(benchmark::State& state) { take_lines(state, million_modes()); }
 // 0 ORCA 6, 1 Q-Chem 5.4, 2 NWChem 7, 3 Psi4 1.7, 4 GAMESS-US 2018, 5 Molpro 2018, 6 Turbomole.
 void BM_ReadProgram(benchmark::State& state) {
   const std::string& path = program_output(static_cast<int>(state.range(0)));
@@ -129,15 +149,22 @@ void BM_ReadProgram(benchmark::State& state) {
 void BM_WcProgram(benchmark::State& state) {
   count_lines(state, program_output(static_cast<int>(state.range(0))));
 }
+void BM_LinesProgram(benchmark::State& state) {
+  take_lines(state, program_output(static_cast<int>(state.range(0))));
+}
 BENCHMARK(BM_FirstReadBlocksOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ReadRealOutput)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_WcRealOutput)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_LinesRealOutput)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_ReadBlocksOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_WcBlocksOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_LinesBlocksOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_ReadMillionModes)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 BENCHMARK(BM_WcMillionModes)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+BENCHMARK(BM_LinesMillionModes)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 BENCHMARK(BM_ReadProgram)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WcProgram)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LinesProgram)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
