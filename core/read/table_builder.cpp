@@ -48,6 +48,24 @@ void TableBuilder::end_listing() {
   cut_line_ = 0;
 }
 
+void TableBuilder::end_listing_cut(long long line) {
+  if (open_ && current_.modes > 0) current_.cut_at = line;
+  end_listing();
+}
+
+void TableBuilder::number_mode(long long printed, long long line) {
+  if (current_.numbered && printed != current_.last_number + 1) {
+    fail(line, label_ + " output: mode " + std::to_string(printed) + " follows mode " +
+                   std::to_string(current_.last_number) + "; " +
+                   (printed <= current_.last_number ? "a mode is repeated" : "modes are missing") +
+                   ". Is the file damaged?");
+  }
+  current_.numbered = true;
+  current_.last_number = printed;
+}
+
+void TableBuilder::set_atoms(int atoms) { current_.atoms = atoms; }
+
 void TableBuilder::Listing::clear() {
   grid.set_row_count(1);
   grid.clear_cells();
@@ -55,6 +73,11 @@ void TableBuilder::Listing::clear() {
   symmetry.clear();
   modes = 0;
   first_line = 0;
+  last_set_line = 0;
+  last_number = 0;
+  numbered = false;
+  cut_at = 0;
+  atoms = 0;
 }
 
 int TableBuilder::add_mode() {
@@ -99,6 +122,7 @@ void TableBuilder::set(int mode, Field field, std::string_view text, long long l
   const auto row = static_cast<std::size_t>(mode) + 1;
   current_.grid.set_cell(col, mode + 1, text);
   current_.lines[row][static_cast<std::size_t>(col)] = static_cast<std::int64_t>(line);
+  current_.last_set_line = std::max(current_.last_set_line, line);
   // An IR table sums column 5, which repeats the IR intensity as Gaussian's IR reading does.
   if (field == Field::kIrIntensity && kind_ == kIr) {
     current_.grid.set_cell(5, mode + 1, text);
@@ -139,10 +163,37 @@ void TableBuilder::fail(long long line, const std::string& what) const {
   throw IoError(path_ + ":" + std::to_string(line) + ": " + what);
 }
 
-FrequencyTable TableBuilder::finish(long long last_line) {
-  if (open_ && current_.modes > 0) cut_line_ = current_.first_line;
+FrequencyTable TableBuilder::finish(long long last_line, bool line_feed_at_end) {
+  // A listing still open at the end of the file is cut off, even when the end came right after
+  // its heading: the table is an earlier calculation's, and the notes must say so.
+  if (open_) cut_line_ = current_.first_line;
   if (complete_count_ == 0) {
     fail(last_line, label_ + " output without a complete list of vibrational modes");
+  }
+  if (complete_.cut_at > 0) {
+    info_.notes.push_back("the file ends at line " + std::to_string(complete_.cut_at) +
+                          ", inside or right after the " + std::to_string(complete_.modes) +
+                          " modes read of the frequency calculation from line " +
+                          std::to_string(complete_.first_line) +
+                          ": more modes may follow in the whole output. Is the output "
+                          "truncated, or its job still running?");
+  } else if (!line_feed_at_end && complete_.last_set_line == last_line) {
+    info_.notes.push_back("the file ends at line " + std::to_string(last_line) +
+                          " without a line end, and values of the table were read from that "
+                          "line: they may be cut short. Is the output truncated?");
+  }
+  if (complete_.atoms > 0) {
+    const int atoms = complete_.atoms;
+    const int nonlinear = 3 * atoms - 6;
+    const int linear = 3 * atoms - 5;
+    if (atoms >= 2 && complete_.modes != nonlinear && complete_.modes != linear) {
+      info_.notes.push_back("the table holds " + std::to_string(complete_.modes) +
+                            " modes, where the " + std::to_string(atoms) +
+                            " atoms the output lists have " +
+                            (atoms == 2 ? std::string("one vibration")
+                                        : std::to_string(nonlinear) + " vibrations (3N-6; " +
+                                              std::to_string(linear) + " if linear)"));
+    }
   }
   if (cut_line_ > 0) {
     info_.notes.push_back("the frequency calculation from line " + std::to_string(cut_line_) +
@@ -204,6 +255,7 @@ FrequencyTable TableBuilder::finish(long long last_line) {
   }
   table.origin.raman_activities = kind_ == kRaman;
   table.origin.last_line = static_cast<std::int64_t>(last_line);
+  if (listing.cut_at > 0) table.origin.cut_from = static_cast<std::int64_t>(listing.first_line);
   table.origin.info = std::move(info_);
   return table;
 }

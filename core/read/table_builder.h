@@ -73,6 +73,18 @@ class TableBuilder {
   void begin_listing(long long line);
   // The current listing holds all its modes.
   void end_listing();
+  // The end of the file came inside the current listing, or right after its last mode where the
+  // program always prints more (Q-Chem and Psi4 their thermochemistry): the modes read so far
+  // end the listing, and the notes say that it may be cut off at `line`, the file's last line (a
+  // copy of an output whose job still runs ends anywhere). Without modes this is end_listing().
+  void end_listing_cut(long long line);
+  // The number the program prints for the next mode of the current listing, read on `line`:
+  // fails unless it follows the one before it (a mode deleted or repeated in a damaged file).
+  // The first number of a listing may be any.
+  void number_mode(long long printed, long long line);
+  // The atoms of the structure whose modes the current listing holds, where the output lists
+  // them: a table of other than 3N-6 (3N-5 when linear) modes gets a note naming both numbers.
+  void set_atoms(int atoms);
   bool in_listing() const { return open_; }
   // The last complete listing repeats the one before it (Q-Chem prints the harmonic analysis of
   // a VPT2 run twice): it is not counted as a calculation of its own in the notes.
@@ -101,14 +113,17 @@ class TableBuilder {
   void set_block_row(const RowLabel& label, const std::vector<std::string_view>& words, int first,
                      int count, long long line, bool imaginary_suffix = false);
 
-  // Throws IoError "path:line: what".
+  // Throws IoError "path:line: what"; fail_row names the mode too.
   [[noreturn]] void fail(long long line, const std::string& what) const;
 
   // The table of the last complete listing, its rows numbered 1..n. When the last listing was
   // cut off by the end of the file the one before it is taken and the notes say so. Fails when
   // no listing is complete, and when a mode lacks its frequency or the intensity the kind sums
   // (the Raman activity of a Raman table): a Raman read of an IR-only run says so.
-  FrequencyTable finish(long long last_line);
+  // The file's last line is `last_line`; line_feed_at_end false says that it has no line end
+  // (LineReader::ends_with_line_feed()): when the table's values reach that line they may be cut
+  // short ("0.2634" read as "0.26"), and the notes say so.
+  FrequencyTable finish(long long last_line, bool line_feed_at_end = true);
 
  private:
   struct Listing {
@@ -117,6 +132,11 @@ class TableBuilder {
     std::vector<std::string> symmetry;  // [mode], as far as any was set
     int modes = 0;
     long long first_line = 0;
+    long long last_set_line = 0;  // the last line a value of the listing came from
+    long long last_number = 0;    // the last mode number the program printed; 0 before any
+    bool numbered = false;
+    long long cut_at = 0;  // the line at which the end of the file cut the listing
+    int atoms = 0;         // as the output lists them; 0 when it does not
     void clear();
   };
   int column(Field field) const;
