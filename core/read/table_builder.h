@@ -82,6 +82,9 @@ class TableBuilder {
   // fails unless it follows the one before it (a mode deleted or repeated in a damaged file).
   // The first number of a listing may be any.
   void number_mode(long long printed, long long line);
+  // The next number_mode starts a new run of numbers in the same listing (ORCA numbers the rows
+  // of its frequency list, its IR table and its Raman table each from their first mode).
+  void restart_numbers() { current_.numbered = false; }
   // The atoms of the structure whose modes the current listing holds, where the output lists
   // them: a table of other than 3N-6 (3N-5 when linear) modes gets a note naming both numbers.
   void set_atoms(int atoms);

@@ -302,6 +302,23 @@ TEST(ProgramReader, RefusesFaultyOutputsNamingFileProgramAndLine) {
   const std::string molden = testing::read_file(testing::fixture("water_ir_raman.molden"));
   const int orca_ir = line_of(orca, "IR SPECTRUM");
   const int orca_row7 = line_of(orca, "  7:   3598.20");
+  // A value of ORCA's row left out: its columns shift, "4.65" read as the intensity would be
+  // plausible.
+  std::string orca_column_missing = orca;
+  orca_column_missing.replace(orca_column_missing.find("   0.000920"), 11, "");
+  std::string orca_row_deleted = orca;
+  orca_row_deleted.erase(
+      orca_row_deleted.find("  7:   3598.20"),
+      orca_row_deleted.find("  8:   3699.60") - orca_row_deleted.find("  7:   3598.20"));
+  std::string orca_mode_left_out = orca;  // the last rows of both tables left out
+  orca_mode_left_out.erase(
+      orca_mode_left_out.find("  8:   3699.60"),
+      orca_mode_left_out.find("\n", orca_mode_left_out.find("  8:   3699.60")) + 1 -
+          orca_mode_left_out.find("  8:   3699.60"));
+  orca_mode_left_out.erase(
+      orca_mode_left_out.find("   8:      3699.60"),
+      orca_mode_left_out.find("\n", orca_mode_left_out.find("   8:      3699.60")) + 1 -
+          orca_mode_left_out.find("   8:      3699.60"));
   const int qchem_block2 = line_of(qchem, " Mode:                 4");
   const int nwchem_projected = line_of(nwchem, "Projected Infra Red");
   std::string psi13 = psi4;
@@ -319,7 +336,10 @@ TEST(ProgramReader, RefusesFaultyOutputsNamingFileProgramAndLine) {
   const std::string vibspectrum =
       testing::read_file(testing::fixture("turbomole_water.vibspectrum"));
   const int gamess_block2 = line_of(gamess, "FREQUENCY:", gamess.find("1671.35") - 200);
-  const int gamess_block3 = line_of(gamess, "FREQUENCY:", gamess.find("3752.88") - 200);
+  const int gamess_block1 = line_of(gamess, "FREQUENCY:");
+  std::string gamess_block_repeated = gamess;  // the second block numbered as the first
+  gamess_block_repeated.replace(gamess_block_repeated.find("6           7           8"), 49,
+                                "1           2           3           4           5");
   std::string gamess_short = gamess;  // the IR intensity line of the second block lacks a value
   gamess_short.replace(gamess_short.find("     1.42211"), 12, "");
   const int molpro_job1_low = line_of(molpro, "Normal Modes of low/zero");
@@ -338,10 +358,21 @@ TEST(ProgramReader, RefusesFaultyOutputsNamingFileProgramAndLine) {
        std::to_string(orca_ir - 3) +
            ": ORCA 6.0.1 output without a frequency calculation (no IR SPECTRUM table in " +
            std::to_string(orca_ir - 3) + " lines)"},
-      {"orca_cut.out", first_lines(orca, orca_row7), kIr,
-       std::to_string(orca_row7) +
+      {"orca_cut.out", first_lines(orca, orca_ir + 2), kIr,
+       std::to_string(orca_ir + 2) +
            ": ORCA 6.0.1 output ends inside its IR SPECTRUM table at line " +
-           std::to_string(orca_row7)},
+           std::to_string(orca_ir + 2)},
+      {"orca_column_missing.out", orca_column_missing, kIr,
+       std::to_string(orca_row7) + ": ORCA 6.0.1 output: IR SPECTRUM row '7:   3598.20    4.65  "
+                                   "0.000077  ( 0.000000  0.000000  0.008800)' has 6 values where "
+                                   "its header names 7. Is the file damaged?"},
+      {"orca_row_deleted.out", orca_row_deleted, kIr,
+       std::to_string(orca_row7) +
+           ": ORCA 6.0.1 output: mode 8 follows mode 6; modes are missing. Is the file damaged?"},
+      {"orca_mode_left_out.out", orca_mode_left_out, kIr,
+       std::to_string(line_of(orca, "     8:    3699.60")) +
+           ": ORCA 6.0.1 output: mode 8 (3699.60 cm-1) of VIBRATIONAL FREQUENCIES has no row in "
+           "the IR SPECTRUM table"},
       {"orca_ir_only.out", first_lines(orca, line_of(orca, "RAMAN SPECTRUM") - 2), kRaman,
        std::to_string(orca_ir) +
            ": ORCA 6.0.1 output without Raman activities in its frequency calculation; is it an "
@@ -360,11 +391,15 @@ TEST(ProgramReader, RefusesFaultyOutputsNamingFileProgramAndLine) {
        std::to_string(line_of(psi4, "  Vibration  ")) +
            ": Psi4 1.7 output without Raman activities in its frequency calculation; is it an "
            "IR-only run? Read it as IR"},
-      {"gamess_cut.out", first_lines(gamess, gamess_block3), kIr,
-       std::to_string(gamess_block3) +
+      {"gamess_cut.out", first_lines(gamess, gamess_block1), kIr,
+       std::to_string(gamess_block1) +
            ": GAMESS-US 30 SEP 2018 (R3) output ends inside its normal coordinate analysis at "
            "line " +
-           std::to_string(gamess_block3)},
+           std::to_string(gamess_block1)},
+      {"gamess_block_repeated.out", gamess_block_repeated, kIr,
+       std::to_string(gamess_block2 - 1) +
+           ": GAMESS-US 30 SEP 2018 (R3) output: mode 1 follows mode 5; a mode is repeated. Is "
+           "the file damaged?"},
       {"gamess_short.out", gamess_short, kIr,
        std::to_string(gamess_block2 + 3) +
            ": GAMESS-US 30 SEP 2018 (R3) output: its IR INTENSITY: line has 4 values for the 5 "
@@ -419,21 +454,74 @@ TEST(ProgramReader, AFileOfNoProgramNamesTheProgramsRead) {
                 "this a Gaussian frequency output?");
 }
 
-TEST(ProgramReader, ReadsTheLastCompleteCalculationWhenTheLastIsCutOff) {
+// The note of a listing that the end of the file cut at `line`.
+std::string cut_note(int line, int modes, int listing_line) {
+  return "the file ends at line " + std::to_string(line) + ", inside or right after the " +
+         std::to_string(modes) + " modes read of the frequency calculation from line " +
+         std::to_string(listing_line) +
+         ": more modes may follow in the whole output. Is the output truncated, or its job still "
+         "running?";
+}
+
+// A copy of an output whose job still runs ends anywhere: the whole modes read so far are the
+// table, and a note says that more may follow.
+TEST(ProgramReader, ReadsTheModesBeforeTheEndOfACutOutput) {
   TempDir dir;
-  const std::string text = testing::read_file(testing::fixture("orca5_water_two_jobs.out"));
-  const std::string cut = first_lines(text, line_of(text, "  7:   3803.96"));
-  const FrequencyTable table = read_frequency_output(dir.write("cut.out", cut), kIr);
-  ASSERT_EQ(table.n_freq, 3);
-  EXPECT_EQ(table.grid.cell(1, 1), "1602.11");  // the first job's modes
-  const int first = line_of(cut, "IR SPECTRUM");
-  const int second = line_of(cut, "IR SPECTRUM", cut.find("JOB NUMBER  2"));
-  EXPECT_EQ(
-      table.origin.info.notes,
-      std::vector<std::string>{"the frequency calculation from line " + std::to_string(second) +
-                               " is cut off by the end of the file: read the one before it, "
-                               "from line " +
-                               std::to_string(first)});
+  const std::string orca = testing::read_file(testing::fixture("orca6_water_raman.out"));
+  const std::string jobs = testing::read_file(testing::fixture("orca5_water_two_jobs.out"));
+  const std::string gamess = testing::read_file(testing::fixture("gamess_ammonia_ts_ir.out"));
+  const int orca_ir = line_of(orca, "IR SPECTRUM");
+  const int orca_row7 = line_of(orca, "  7:   3598.20");
+  const int orca_tables_end = line_of(orca, "   8:      3699.60") + 1;
+  const int jobs_row7 = line_of(jobs, "  7:   3803.96");
+  const int jobs_ir2 = line_of(jobs, "IR SPECTRUM", jobs.find("JOB NUMBER  2"));
+  const int gamess_block3 = line_of(gamess, "FREQUENCY:", gamess.find("3752.88") - 200);
+  const int gamess_listing = line_of(gamess, "NORMAL COORDINATE ANALYSIS");
+  struct Case {
+    const char* name;
+    std::string text;
+    ImportKind kind;
+    std::vector<std::string> frequencies;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"orca_row7.out",
+       first_lines(orca, orca_row7),
+       kIr,
+       {"1545.33", "3598.20"},
+       cut_note(orca_row7, 2, orca_ir)},
+      // ORCA always prints the count of vibrations after its tables.
+      {"orca_tables.out",
+       first_lines(orca, orca_tables_end),
+       kRaman,
+       {"1545.33", "3598.20", "3699.60"},
+       cut_note(orca_tables_end, 3, orca_ir)},
+      // The second job cut: its modes so far, not the first job's.
+      {"orca_job2.out",
+       first_lines(jobs, jobs_row7),
+       kIr,
+       {"1625.80", "3803.96"},
+       cut_note(jobs_row7, 2, jobs_ir2)},
+      // The third block cut after its frequencies: the modes of the whole blocks, but the
+      // translations and rotations.
+      {"gamess_block3.out",
+       first_lines(gamess, gamess_block3),
+       kIr,
+       {"-912.44", "1671.35", "1671.41", "3566.02"},
+       cut_note(gamess_block3, 4, gamess_listing)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FrequencyTable table = read_frequency_output(dir.write(c.name, c.text), c.kind);
+    std::vector<std::string> frequencies;
+    for (int row = 1; row <= table.n_freq; ++row) {
+      frequencies.emplace_back(table.grid.cell(1, row));
+    }
+    EXPECT_EQ(frequencies, c.frequencies);
+    const std::vector<std::string>& notes = table.origin.info.notes;
+    EXPECT_NE(std::find(notes.begin(), notes.end(), c.note), notes.end())
+        << ::testing::PrintToString(notes);
+  }
 }
 
 TEST(ProgramReader, MolproCutInItsSecondCalculationReadsTheFirst) {
