@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -202,6 +203,14 @@ TEST(ProgramReader, SaysWhatWasReadBesidesTheTable) {
         "scaling: ORCA multiplied the frequencies by 0.970000000 (\"already applied\"); the table "
         "holds them as printed"}},
       {"orca4_formaldehyde_ir.out", kIr, {"program: ORCA 4.2.1"}},
+      {"orca4_ammonia_ts_ir.out",
+       kIr,
+       {"program: ORCA 4.2.1",
+        "scaling: ORCA multiplied the frequencies by 1.000000000 (\"already applied\"); the table "
+        "holds them as printed",
+        "note: ORCA lists the imaginary mode 6 (-868.41 cm-1) under VIBRATIONAL FREQUENCIES but "
+        "prints no IR intensity for it: set to 0 in the table, so that it adds nothing to the "
+        "spectrum"}},
       {"orca5_water_two_jobs.out",
        kIr,
        {"program: ORCA 5.0.4", "note: read the last of 2 frequency calculations, from line 67"}},
@@ -558,6 +567,287 @@ TEST(ProgramReader, MolproLowVibrationsJoinTheTableByFrequency) {
   EXPECT_EQ(table.grid.cell(4, 2), "1.25");
   EXPECT_EQ(table.grid.cell(1, 3), "1671.35");
   EXPECT_EQ(cell_line(table.origin, kIr, 1, 2), line_of(text, "35.17"));
+}
+
+// A GAMESS-US normal coordinate analysis of five atoms (15 modes, blocks of five) whose
+// frequencies are printed as given ("825.18 I" imaginary), with `modes_line` above the blocks
+// (none when empty) and `warning` (GAMESS's box of stars) where the real outputs print it. Mode
+// k has the IR intensity k/100 Debye^2/amu*A^2.
+std::string gamess_listing(const std::vector<std::string>& frequencies,
+                           const std::string& modes_line, const std::string& warning = "") {
+  std::ostringstream out;
+  out << "          ******************************************************\n"
+         "          *         GAMESS VERSION = 11 AUG 2008 (R1)          *\n"
+         "          ******************************************************\n\n"
+         "          --------------------------------------------------------\n"
+         "          NORMAL COORDINATE ANALYSIS IN THE HARMONIC APPROXIMATION\n"
+         "          --------------------------------------------------------\n\n"
+      << warning
+      << "          ATOMIC WEIGHTS (AMU)\n\n"
+         "    1     C                12.00000\n"
+         "    2     H                 1.00782\n"
+         "    3     H                 1.00782\n"
+         "    4     H                 1.00782\n"
+         "    5     F                18.99840\n\n";
+  if (!modes_line.empty()) out << modes_line << "\n\n";
+  out << "     FREQUENCIES IN CM**-1, IR INTENSITIES IN DEBYE**2/AMU-ANGSTROM**2,\n"
+         "     REDUCED MASSES IN AMU.\n\n"
+      << warning;
+  const std::size_t n = frequencies.size();
+  for (std::size_t first = 0; first < n; first += 5) {
+    const std::size_t count = std::min<std::size_t>(5, n - first);
+    char field[64];
+    out << "                 ";
+    for (std::size_t k = 0; k < count; ++k) {
+      std::snprintf(field, sizeof field, "%12zu", first + k + 1);
+      out << field;
+    }
+    out << "\n       FREQUENCY:  ";
+    for (std::size_t k = 0; k < count; ++k) {
+      std::snprintf(field, sizeof field, "%12s", frequencies[first + k].c_str());
+      out << field;
+    }
+    out << "\n    REDUCED MASS:  ";
+    for (std::size_t k = 0; k < count; ++k) out << "     1.10000";
+    out << "\n    IR INTENSITY:  ";
+    for (std::size_t k = 0; k < count; ++k) {
+      std::snprintf(field, sizeof field, "%12.5f", static_cast<double>(first + k + 1) / 100);
+      out << field;
+    }
+    out << "\n\n  1   C            X";
+    for (std::size_t k = 0; k < count; ++k) out << " -0.01000000";
+    out << "\n                   Y";
+    for (std::size_t k = 0; k < count; ++k) out << "  0.02000000";
+    out << "\n\n";
+  }
+  out << " ......END OF NORMAL COORDINATE ANALYSIS......\n";
+  return out.str();
+}
+
+std::vector<std::string> frequency_column(const FrequencyTable& table) {
+  std::vector<std::string> frequencies;
+  for (int row = 1; row <= table.n_freq; ++row) frequencies.emplace_back(table.grid.cell(1, row));
+  return frequencies;
+}
+
+// GAMESS's versions print the line that names the translations and rotations in fields of 5
+// and of 2 digits, glued to the words ("TO14", "MODES10") when a number fills its field. Read
+// wrongly, the translations and rotations stay in the table and vibrations are dropped.
+TEST(ProgramReader, GamessRotationLineInEverySpelling) {
+  // A structure with eight imaginary modes: the translations and rotations are modes 9 to 14.
+  const std::vector<std::string> eight = {
+      "812.11 I", "640.25 I", "533.08 I", "421.77 I", "300.12 I", "250.55 I", "180.31 I", "95.40 I",
+      "10.21",    "14.33",    "22.86",    "31.90",    "40.12",    "44.05",    "1510.77"};
+  const std::vector<std::string> eight_kept = {"-812.11", "-640.25", "-533.08",
+                                               "-421.77", "-300.12", "-250.55",
+                                               "-180.31", "-95.40",  "1510.77"};
+  std::vector<std::string> nine = eight;  // nine imaginary modes, modes 10 to 15 the others
+  nine[8] = "12.50 I";
+  nine[14] = "3.75";
+  std::vector<std::string> nine_kept = eight_kept;
+  nine_kept.back() = "-12.50";
+  const std::vector<std::string> minimum = {"3.10",    "2.20",    "0.52",    "8.05",    "12.40",
+                                            "15.01",   "1020.55", "1180.21", "1190.02", "1465.80",
+                                            "1466.10", "1480.33", "3040.77", "3120.05", "3121.66"};
+  const std::vector<std::string> minimum_kept(minimum.begin() + 6, minimum.end());
+  struct Case {
+    const char* modes_line;
+    const std::vector<std::string>* frequencies;
+    const std::vector<std::string>* kept;
+  };
+  const Case cases[] = {
+      {" MODES    9 TO   14 ARE TAKEN AS ROTATIONS AND TRANSLATIONS.", &eight, &eight_kept},
+      {" MODES 9 TO14 ARE TAKEN AS ROTATIONS AND TRANSLATIONS.", &eight, &eight_kept},
+      {" MODE(S) 9 TO14 ARE TAKEN AS ROTATIONS AND TRANSLATIONS.", &eight, &eight_kept},
+      {" MODES 9 TO14 ARE TAKEN AS ROTATIONS AND TRANSLATIONS.    ", &eight, &eight_kept},
+      {" MODES10 TO15 ARE TAKEN AS ROTATIONS AND TRANSLATIONS.", &nine, &nine_kept},
+      {" MODES 1 TO 6 ARE TAKEN AS ROTATIONS AND TRANSLATIONS.", &minimum, &minimum_kept},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.modes_line);
+    const std::string path = dir.write("modes.out", gamess_listing(*c.frequencies, c.modes_line));
+    const FrequencyTable table = read_frequency_output(path, kIr);
+    EXPECT_EQ(frequency_column(table), *c.kept);
+    // No note on the mode count: 15 modes of 5 atoms, 9 kept.
+    for (const std::string& note : table.origin.info.notes) {
+      EXPECT_EQ(note.find("the table holds"), std::string::npos) << note;
+    }
+  }
+  EXPECT_EQ(
+      read_frequency_output(dir.write("eight.out", gamess_listing(eight, cases[1].modes_line)), kIr)
+          .grid.cell(4, 9),
+      "6.3384");  // mode 15: 0.15 x 42.2561
+}
+
+TEST(ProgramReader, GamessRefusesARotationLineOfNoModeNumbers) {
+  const std::vector<std::string> frequencies(15, "100.00");
+  struct Case {
+    const char* modes_line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {" MODES 1e300 TO 7 ARE TAKEN AS ROTATIONS AND TRANSLATIONS.",
+       "'MODES 1e300 TO 7 ARE TAKEN AS ROTATIONS AND TRANSLATIONS.' names no mode numbers "
+       "GAMESS could print"},
+      {" MODES 99999999999 TO 7 ARE TAKEN AS ROTATIONS AND TRANSLATIONS.",
+       "'MODES 99999999999 TO 7 ARE TAKEN AS ROTATIONS AND TRANSLATIONS.' names no mode numbers "
+       "GAMESS could print"},
+      {" MODES -1 TO 5 ARE TAKEN AS ROTATIONS AND TRANSLATIONS.",
+       "'MODES -1 TO 5 ARE TAKEN AS ROTATIONS AND TRANSLATIONS.' names no mode numbers GAMESS "
+       "could print"},
+      {" MODES 7 TO 2 ARE TAKEN AS ROTATIONS AND TRANSLATIONS.",
+       "'MODES 7 TO 2 ARE TAKEN AS ROTATIONS AND TRANSLATIONS.' names 0 modes as translations "
+       "and rotations, where a molecule has 6 (5 if linear)"},
+      {" MODES 1 TO 9 ARE TAKEN AS ROTATIONS AND TRANSLATIONS.",
+       "'MODES 1 TO 9 ARE TAKEN AS ROTATIONS AND TRANSLATIONS.' names 9 modes as translations "
+       "and rotations, where a molecule has 6 (5 if linear)"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.modes_line);
+    const std::string text = gamess_listing(frequencies, c.modes_line);
+    const std::string path = dir.write("modes.out", text);
+    EXPECT_EQ(error_of(path, kIr), path + ":" + std::to_string(line_of(text, c.modes_line)) +
+                                       ": GAMESS-US 11 AUG 2008 (R1) output: " + c.message);
+  }
+}
+
+// Without the MODES line the translations and rotations are the modes of smallest |frequency|,
+// wherever GAMESS lists them, and the note names them.
+TEST(ProgramReader, GamessWithoutRotationLineLeavesOutTheSmallestFrequencies) {
+  TempDir dir;
+  const std::vector<std::string> frequencies = {
+      "95.40 I", "3.10",    "1510.77", "0.52",    "12.40",   "1620.11", "8.05",   "2.20",
+      "3050.00", "1180.21", "15.01",   "1465.80", "1466.10", "1480.33", "3121.66"};
+  const FrequencyTable table =
+      read_frequency_output(dir.write("no_line.out", gamess_listing(frequencies, "")), kIr);
+  EXPECT_EQ(frequency_column(table),
+            (std::vector<std::string>{"-95.40", "1510.77", "1620.11", "3050.00", "1180.21",
+                                      "1465.80", "1466.10", "1480.33", "3121.66"}));
+  EXPECT_EQ(table.origin.info.notes.front(),
+            "no line says which modes are translations and rotations: left out the 6 of "
+            "smallest |frequency|: modes 2 (3.10 cm-1), 4 (0.52 cm-1), 5 (12.40 cm-1), 7 (8.05 "
+            "cm-1), 8 (2.20 cm-1), 11 (15.01 cm-1)");
+
+  // A linear molecule: five near zero and the bend far above them.
+  std::string co2 = testing::read_file(testing::fixture("pcgamess_co2_raman.out"));
+  const std::size_t at = co2.find(" MODES 1 TO 5");
+  co2.erase(at, co2.find('\n', at) + 1 - at);
+  const FrequencyTable linear = read_frequency_output(dir.write("co2.out", co2), kRaman);
+  EXPECT_EQ(frequency_column(linear),
+            (std::vector<std::string>{"667.48", "667.48", "1388.17", "2349.83"}));
+  EXPECT_EQ(linear.origin.info.notes.front(),
+            "no line says which modes are translations and rotations: left out the 5 of "
+            "smallest |frequency|, the next being 10 times larger (a linear molecule): modes 1 "
+            "(3.21 cm-1), 2 (2.05 cm-1), 3 (0.02 cm-1), 4 (0.01 cm-1), 5 (0.01 cm-1)");
+}
+
+TEST(ProgramReader, GamessPassesOnItsNotAStationaryPointWarning) {
+  const std::string warning =
+      "     *******************************************************\n"
+      "     * THIS IS NOT A STATIONARY POINT ON THE MOLECULAR PES *\n"
+      "     *     THE VIBRATIONAL ANALYSIS IS NOT VALID !!!       *\n"
+      "     *******************************************************\n\n";
+  std::vector<std::string> frequencies = {"3.10",    "2.20",    "0.52",    "8.05",    "12.40",
+                                          "15.01",   "1020.55", "1180.21", "1190.02", "1465.80",
+                                          "1466.10", "1480.33", "3040.77", "3120.05", "3121.66"};
+  TempDir dir;
+  const std::string text = gamess_listing(
+      frequencies, " MODES    1 TO    6 ARE TAKEN AS ROTATIONS AND TRANSLATIONS.", warning);
+  const FrequencyTable table = read_frequency_output(dir.write("slope.out", text), kIr);
+  EXPECT_EQ(table.n_freq, 9);
+  EXPECT_EQ(table.origin.info.notes,
+            (std::vector<std::string>{
+                "left out the translations and rotations (modes 1 to 6 of GAMESS's list)",
+                "GAMESS warns \"THIS IS NOT A STATIONARY POINT ON THE MOLECULAR PES\" and \"THE "
+                "VIBRATIONAL ANALYSIS IS NOT VALID\" (line " +
+                    std::to_string(line_of(text, "* THIS IS NOT")) +
+                    "): the structure is no minimum or transition state; was it optimised?",
+                "IR intensities converted from Debye^2/(amu A^2) to km/mol (x 42.2561)"}));
+
+  // Atoms listed that do not fit the modes: 15 modes, 6 atoms.
+  std::string six = text;
+  six.replace(six.find("    5     F"), 0, "    6     H                 1.00782\n");
+  const FrequencyTable odd = read_frequency_output(dir.write("six.out", six), kIr);
+  EXPECT_EQ(odd.origin.info.notes.back(),
+            "the table holds 9 modes, where the 6 atoms the output lists have 12 vibrations "
+            "(3N-6; 13 if linear)");
+}
+
+// An ORCA output of the layout of ORCA 2.8 to 4.2: the frequency list (mode: frequency), an IR
+// table of the modes from `ir_first` on, the first vibration as ORCA names it (none when < 0).
+std::string orca_listing(const std::vector<std::string>& frequencies, std::size_t ir_first,
+                         int first_vibration) {
+  std::ostringstream out;
+  out << "                                 * O   R   C   A *\n\n"
+         "                         Program Version 2.8.0  -  RELEASE   -\n\n"
+         "-----------------------\nVIBRATIONAL FREQUENCIES\n-----------------------\n\n";
+  char line[128];
+  for (std::size_t k = 0; k < frequencies.size(); ++k) {
+    std::snprintf(line, sizeof line, "  %4zu:   %10s cm**-1\n", k, frequencies[k].c_str());
+    out << line;
+  }
+  out << "\n-----------\nIR SPECTRUM\n-----------\n\n"
+         " Mode    freq (cm**-1)   T**2         TX         TY         TZ\n"
+         "-------------------------------------------------------------------\n";
+  for (std::size_t k = ir_first; k < frequencies.size(); ++k) {
+    std::snprintf(line, sizeof line, "  %4zu:   %10s   %9.6f  (0.100000   0.000000   0.000000)\n",
+                  k, frequencies[k].c_str(), static_cast<double>(k) / 2);
+    out << line;
+  }
+  out << "\n";
+  if (first_vibration >= 0) {
+    out << "The first frequency considered to be a vibration is " << first_vibration << "\n";
+  }
+  out << "\n--------------------------\nTHERMOCHEMISTRY AT 298.15K\n"
+         "--------------------------\n";
+  return out.str();
+}
+
+// A Hessian gone wrong: ORCA names a first vibration past the six translations and rotations,
+// or lists vibrations at 0.00 cm-1.
+TEST(ProgramReader, OrcaNamesABrokenHessian) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> frequencies;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {"first_vibration_9.out",
+       orca_listing({"-50.20", "-20.10", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00",
+                     "1500.00", "1600.00", "3300.00"},
+                    9, 9),
+       {"-50.20", "-20.10", "1500.00", "1600.00", "3300.00"},
+       {"ORCA lists the imaginary modes 0 (-50.20 cm-1), 1 (-20.10 cm-1) under VIBRATIONAL "
+        "FREQUENCIES but prints no IR intensity for them: set to 0 in the table, so that they "
+        "add nothing to the spectrum",
+        "ORCA takes mode 9 as the first vibration, past the six translations and rotations "
+        "(modes 0 to 5): is its Hessian broken? Left out, as ORCA leaves them out: modes 6 to 8",
+        "the table holds 5 modes, where the 4 atoms the output lists have 6 vibrations (3N-6; 7 "
+        "if linear)"}},
+      {"zero_vibrations.out",
+       orca_listing({"0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "1500.00",
+                     "1600.00", "3300.00", "3400.00"},
+                    6, 6),
+       {"0.00", "0.00", "1500.00", "1600.00", "3300.00", "3400.00"},
+       {"2 vibrations at 0.00 cm-1 (modes 6 and 7): is the Hessian broken?"}},
+      // Without ORCA's word the first vibration follows the zeros: five for a linear molecule.
+      {"linear.out",
+       orca_listing(
+           {"0.00", "0.00", "0.00", "0.00", "0.00", "667.30", "667.30", "1333.10", "2349.90"}, 5,
+           -1),
+       {"667.30", "667.30", "1333.10", "2349.90"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FrequencyTable table = read_frequency_output(dir.write(c.name, c.text), kIr);
+    EXPECT_EQ(frequency_column(table), c.frequencies);
+    EXPECT_EQ(table.origin.info.notes, c.notes);
+  }
 }
 
 TEST(ProgramReader, GamessImaginaryMarkWithoutBlankReadsTheSame) {
