@@ -8,6 +8,7 @@
 #include <array>
 #include <cctype>
 
+#include "core/read/line_count.h"
 #include "core/read/trim.h"
 
 namespace vibspec {
@@ -168,6 +169,71 @@ std::string version_of(Program program, std::string_view name, std::string_view 
   return {};
 }
 
+// PC GAMESS and Firefly open with the GAMESS-US banner they are based on ("GAMESS VERSION =  6
+// JUN 1999") and name themselves in the same box of stars, a few lines below:
+//
+//           *            GAMESS VERSION =  6 JUN 1999            *
+//           *             FROM IOWA STATE UNIVERSITY             *
+//           ...
+//           * PC GAMESS version 7.1 (Tornado), build number 4630 *
+constexpr std::size_t kBannerBox = 2048;
+
+// Whether the banner at text[at] opens its line: only blanks and the stars of a box before it.
+// A title that quotes another program's banner is no banner.
+bool opens_line(std::string_view text, std::size_t at) {
+  for (std::size_t k = at; k > 0 && text[k - 1] != '\n'; --k) {
+    const char c = text[k - 1];
+    if (c != ' ' && c != '*' && c != '\t') return false;
+  }
+  return true;
+}
+
+// The earliest banner in text, from `from` on, of a program other than `program` that opens
+// its line; its position in at. nullptr when there is none.
+const Banner* other_banner(std::string_view text, Program program, std::size_t from,
+                           std::size_t& at) {
+  const Banner* found = nullptr;
+  at = std::string_view::npos;
+  for (const Banner& banner : kBanners) {
+    if (banner.program == program) continue;
+    for (std::size_t k = text.find(banner.text, from); k < at; k = text.find(banner.text, k + 1)) {
+      if (opens_line(text, k)) {
+        at = k;
+        found = &banner;
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+// The earliest banner of the head and where it is; nullptr when there is none.
+const Banner* first_banner(std::string_view head, std::size_t& first_at) {
+  const Banner* first = nullptr;
+  first_at = std::string_view::npos;
+  for (const Banner& banner : kBanners) {
+    const std::size_t at = head.find(banner.text);
+    if (at < first_at) {
+      first_at = at;
+      first = &banner;
+    }
+  }
+  if (first != nullptr && first->name == "GAMESS-US") {
+    const std::string_view box = head.substr(first_at, kBannerBox);
+    for (const Banner& banner : kBanners) {
+      const std::size_t at = banner.program == Program::kGamess && banner.name != "GAMESS-US"
+                                 ? box.find(banner.text)
+                                 : std::string_view::npos;
+      if (at != std::string_view::npos) {
+        first = &banner;
+        first_at += at;
+        break;
+      }
+    }
+  }
+  return first;
+}
+
 }  // namespace
 
 std::string_view program_name(Program program) {
@@ -200,18 +266,16 @@ std::string program_choices() {
 }
 
 std::optional<Detection> detect_program_text(std::string_view head) {
-  const Banner* first = nullptr;
-  std::size_t first_at = std::string_view::npos;
-  for (const Banner& banner : kBanners) {
-    const std::size_t at = head.find(banner.text);
-    if (at < first_at) {
-      first_at = at;
-      first = &banner;
+  std::size_t first_at = 0;
+  if (const Banner* first = first_banner(head, first_at)) {
+    Detection found{first->program, std::string(first->name),
+                    version_of(first->program, first->name, head, first_at)};
+    std::size_t at = 0;
+    if (const Banner* other = other_banner(head, first->program, first_at + 1, at)) {
+      const long long line = 1 + count_line_feeds(head.data(), head.data() + at);
+      found.other = OtherBanner{std::string(other->name), std::string(other->text), line};
     }
-  }
-  if (first != nullptr) {
-    return Detection{first->program, std::string(first->name),
-                     version_of(first->program, first->name, head, first_at)};
+    return found;
   }
   std::size_t start = 0;
   while (start < head.size()) {
@@ -245,8 +309,33 @@ std::optional<Detection> detect_program(const std::string& path) {
     }
     head.resize(filled);
   }
+  std::optional<Detection> found = detect_program_text(head);
+  std::size_t first_at = 0;
+  const auto size = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
+  if (found && !found->other && first_banner(head, first_at) != nullptr && size > head.size()) {
+    // An output appended to a long one: its banner is in the last part of the file.
+    const std::size_t tail_from = std::max(head.size(), size - std::min(size, kDetectBytes));
+    std::string tail(size - tail_from, '\0');
+    const ssize_t got = ::pread(fd, tail.data(), tail.size(), static_cast<off_t>(tail_from));
+    tail.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    std::size_t at = 0;
+    if (const Banner* other = other_banner(tail, found->program, 0, at)) {
+      // Its line: the line feeds before it, the part between head and tail read for them.
+      long long line = 1 + count_line_feeds(head.data(), head.data() + head.size()) +
+                       count_line_feeds(tail.data(), tail.data() + at);
+      std::string middle(std::size_t{1} << 20, '\0');
+      for (std::size_t offset = head.size(); offset < tail_from;) {
+        const ssize_t part = ::pread(fd, middle.data(), std::min(middle.size(), tail_from - offset),
+                                     static_cast<off_t>(offset));
+        if (part <= 0) break;
+        line += count_line_feeds(middle.data(), middle.data() + part);
+        offset += static_cast<std::size_t>(part);
+      }
+      found->other = OtherBanner{std::string(other->name), std::string(other->text), line};
+    }
+  }
   ::close(fd);
-  return detect_program_text(head);
+  return found;
 }
 
 }  // namespace vibspec

@@ -1,6 +1,8 @@
 #include "core/read/program_reader.h"
 
 #include <array>
+#include <filesystem>
+#include <system_error>
 
 #include "core/errors.h"
 #include "core/read/table_builder.h"
@@ -37,6 +39,17 @@ const ProgramReader* reader_of(Program program) {
     if (reader.program == program) return &reader;
   }
   return nullptr;
+}
+
+// A note on another program's output after the one read, e.g. an ORCA output with a Gaussian
+// output appended.
+void note_other_output(const Detection& detection, ReadInfo& info) {
+  if (!detection.other) return;
+  const OtherBanner& other = *detection.other;
+  info.notes.push_back("the file also holds a " + other.name + " output: its banner \"" +
+                       other.banner + "\" at line " + std::to_string(other.line) + " follows the " +
+                       std::string(program_name(detection.program)) +
+                       " output read, and is not read; split the file to read it");
 }
 
 }  // namespace
@@ -79,23 +92,35 @@ FrequencyTable read_program_output(const std::string& path, ImportKind kind,
                   std::string(program_name(request.detection.program)) + " outputs yet; it reads " +
                   supported_programs_text());
   }
-  if (request.detection.program != Program::kGaussian) return reader->read(request);
+  if (request.detection.program != Program::kGaussian) {
+    FrequencyTable table = reader->read(request);
+    note_other_output(request.detection, table.origin.info);
+    return table;
+  }
 
   FrequencyTable table;
   try {
     table = reader->read(request);
   } catch (const NoModesError& e) {
     if (detected) throw;
+    // The detector reads the head of a file only: a banner after a long preamble (a job
+    // script's log) is not seen.
+    std::error_code ec;
+    const bool long_file = std::filesystem::file_size(path, ec) > kDetectBytes && !ec;
     throw NoModesError(path +
                        ": no vibrational frequencies found (no program recognised from its banner "
                        "or tables, and no line starts with \"IR Inten    --\" as in a Gaussian "
                        "output); vibspec reads " +
-                       supported_programs_text());
+                       supported_programs_text() +
+                       (long_file ? ". Only the first MiB of a file is searched for a program's "
+                                    "banner: if it comes later, name the program with --program"
+                                  : ""));
   }
   ReadInfo& info = table.origin.info;
   info.program = "Gaussian";
   info.version = request.detection.version;
   if (!detected) info.notes.push_back("no program banner found: read in Gaussian's layout");
+  if (detected) note_other_output(*detected, info);
   return table;
 }
 

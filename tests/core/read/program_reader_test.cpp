@@ -149,6 +149,12 @@ TEST(ProgramDetector, NamesTheProgramAndVersionFromTheBanner) {
        "20 APR 2017 (R1)"},
       {" *      Firefly version 8.0.1, build number 8540      *\n", Program::kGamess, "Firefly",
        "8.0.1"},
+      // PC GAMESS prints the banner of the GAMESS-US version it is based on first.
+      {"          *            GAMESS VERSION =  6 JUN 1999            *\n"
+       "          *             FROM IOWA STATE UNIVERSITY             *\n"
+       "          *******Intel x86 (Win32,Linux,OS/2,DOS) VERSION*******\n"
+       "          * PC GAMESS version 7.1 (Tornado), build number 4630 *\n",
+       Program::kGamess, "PC GAMESS", "7.1"},
       {"   ***  PROGRAM SYSTEM MOLPRO  ***\n    Version 2018.2 linked Nov 10 2018\n",
        Program::kMolpro, "Molpro", "2018.2"},
       {" force(wooki) : TURBOMOLE V5-9-0 29 Nov 2006\n   a o f o r c e - program\n",
@@ -178,6 +184,36 @@ TEST(ProgramDetector, NamesTheProgramAndVersionFromTheBanner) {
   }
   EXPECT_FALSE(detect_program_text("root:x:0:0:root:/root:/bin/bash\n").has_value());
   EXPECT_FALSE(detect_program_text("").has_value());
+}
+
+// A second program's output appended to the first's: the first is read, the second named.
+TEST(ProgramDetector, FindsAnotherProgramsBannerAfterTheFirst) {
+  struct Case {
+    const char* head;
+    const char* other;  // name, or nullptr for none
+    const char* banner;
+    long long line;
+  };
+  const Case cases[] = {
+      {"  * O   R   C   A *\n IR SPECTRUM\n Entering Gaussian System, Link 0=g16\n", "Gaussian",
+       "Entering Gaussian System", 3},
+      {" Entering Gaussian System\n\n\n          Welcome to Q-Chem\n", "Q-Chem",
+       "Welcome to Q-Chem", 4},
+      // A title that quotes a banner is no banner; the program's own banners are not another's.
+      {" Entering Gaussian System\n compare with an ORCA run (* O   R   C   A *)\n", nullptr, "",
+       0},
+      {" *  Firefly version 8.0.1  *\n Firefly version running under Linux.\n", nullptr, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.head);
+    const std::optional<Detection> d = detect_program_text(c.head);
+    ASSERT_TRUE(d.has_value());
+    ASSERT_EQ(d->other.has_value(), c.other != nullptr);
+    if (c.other == nullptr) continue;
+    EXPECT_EQ(d->other->name, c.other);
+    EXPECT_EQ(d->other->banner, c.banner);
+    EXPECT_EQ(d->other->line, c.line);
+  }
 }
 
 TEST(ProgramDetector, TakesTheNamesOfProgramOptions) {
@@ -861,6 +897,38 @@ TEST(ProgramReader, GamessImaginaryMarkWithoutBlankReadsTheSame) {
   ASSERT_EQ(table.n_freq, expected.n_freq);
   EXPECT_EQ(table.grid.cell(1, 1), "-912.44");
   EXPECT_EQ(table.grid.cell(4, 1), expected.grid.cell(4, 1));
+}
+
+// cat orca.out gaussian.log > both.out: the ORCA output is read and the Gaussian one named, also
+// when it starts past the part of the file the detector reads for the first banner.
+TEST(ProgramReader, NamesAnotherProgramsOutputAppendedToTheFirst) {
+  TempDir dir;
+  const std::string orca = testing::read_file(testing::fixture("orca6_water_raman.out"));
+  const std::string gaussian = testing::read_file(testing::fixture("acetylene_ir.out"));
+  std::string filler;  // an ORCA output of more than kDetectBytes
+  while (filler.size() <= kDetectBytes + 1000) filler += " SCF ITERATIONS  -76.3187  0.0001\n";
+  struct Case {
+    const char* name;
+    std::string first;
+  };
+  const Case cases[] = {{"short.out", orca}, {"long.out", orca + filler}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string both = c.first + gaussian;
+    const FrequencyTable table = read_frequency_output(dir.write(c.name, both), kIr);
+    EXPECT_EQ(table.n_freq, 3);
+    EXPECT_EQ(table.origin.info.notes.back(),
+              "the file also holds a Gaussian output: its banner \"Entering Gaussian System\" at "
+              "line " +
+                  std::to_string(line_of(both, "Entering Gaussian System")) +
+                  " follows the ORCA output read, and is not read; split the file to read it");
+  }
+  // A banner past the first MiB is not seen: the message says how to name the program.
+  const std::string late = dir.write("late.out", filler + orca);
+  EXPECT_NE(error_of(late, kIr).find("Only the first MiB of a file is searched for a program's "
+                                     "banner: if it comes later, name the program with --program"),
+            std::string::npos);
+  EXPECT_EQ(read_program_output(late, kIr, Program::kOrca).n_freq, 3);
 }
 
 TEST(ProgramReader, ForcedProgramOverridesTheDetector) {
