@@ -117,9 +117,14 @@ FrequencyTable read_psi4_output(const ReadRequest& request) {
   }
   if (state == State::kBetweenBlocks) table.end_listing();
   if (table.listings_begun() == 0) {
-    table.fail(reader.line_number(),
-               table.label() + " output without a frequency analysis (no 'Vibration' blocks in " +
-                   std::to_string(reader.line_number()) + " lines)");
+    // Psi4 0.5 to 1.1 print their frequencies as a table ("Irrep  Harmonic Frequency") with no
+    // intensities: what such an output lacks is the intensities.
+    table.fail(
+        reader.line_number(),
+        before_intensities(request.detection.version)
+            ? table.label() + " prints no IR intensities (Psi4 prints them from version 1.6 on)"
+            : table.label() + " output without a frequency analysis (no 'Vibration' blocks in " +
+                  std::to_string(reader.line_number()) + " lines)");
   }
   if (table.in_listing() && !table.has_complete_listing()) {
     table.fail(reader.line_number(), table.label() +

@@ -432,6 +432,16 @@ TEST(ProgramReader, RefusesFaultyOutputsNamingFileProgramAndLine) {
       {"psi13.out", psi13, kIr,
        std::to_string(line_of(psi13, "  Vibration  ")) +
            ": Psi4 1.3 prints no IR intensities (Psi4 prints them from version 1.6 on)"},
+      // Psi4 1.0 prints its frequencies in a table of their own, without intensities.
+      {"psi10.out",
+       "    Psi4: An Open-Source Ab Initio Electronic Structure Package\n"
+       "                              Psi4 1.0.0 Driver\n\n"
+       "\t  Irrep      Harmonic Frequency   \n"
+       "\t                  (cm-1)          \n"
+       "\t-----------------------------------------------\n"
+       "\t     A1         1775.6480  \n"
+       "\t-----------------------------------------------\n",
+       kIr, "8: Psi4 1.0.0 prints no IR intensities (Psi4 prints them from version 1.6 on)"},
       {"psi4_raman.out", psi4, kRaman,
        std::to_string(line_of(psi4, "  Vibration  ")) +
            ": Psi4 1.7 output without Raman activities in its frequency calculation; is it an "
@@ -1042,6 +1052,42 @@ TEST(ProgramReader, ReadsEveryRealOutputAsTheIndependentParser) {
     ++compared;
   }
   EXPECT_GE(compared, 25);
+}
+
+// Every real GAMESS and ORCA output gives 3N-6 modes (3N-5 linear), N the atoms its header
+// counts, or a note that says why not.
+TEST(ProgramReader, RealGamessAndOrcaOutputsHaveTheirMoleculesModes) {
+  VIBSPEC_NEEDS_REAL_OUTPUTS();
+  const std::string folder = testing::real_outputs() + "/programs";
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no folder " << folder;
+  // "TOTAL NUMBER OF ATOMS                        =   20", "Number of atoms   ...   20"
+  const std::pair<std::string, std::string> counts[] = {{"GAMESS", "TOTAL NUMBER OF ATOMS"},
+                                                        {"ORCA", "Number of atoms"}};
+  int read = 0;
+  for (const auto& [program, key] : counts) {
+    if (!std::filesystem::is_directory(folder + "/" + program)) continue;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(folder + "/" + program)) {
+      if (!entry.is_regular_file() || entry.path().extension() != ".out") continue;
+      const std::string path = entry.path().string();
+      SCOPED_TRACE(path);
+      const std::string text = testing::read_file(path);
+      const std::size_t at = text.find(key);
+      ASSERT_NE(at, std::string::npos);
+      std::istringstream line(text.substr(text.find_first_of("0123456789", at), 12));
+      int atoms = 0;
+      line >> atoms;
+      const FrequencyTable table = read_frequency_output(path, kIr);
+      const std::vector<std::string>& notes = table.origin.info.notes;
+      const bool noted = std::any_of(notes.begin(), notes.end(), [](const std::string& note) {
+        return note.starts_with("the table holds");
+      });
+      EXPECT_TRUE(table.n_freq == 3 * atoms - 6 || table.n_freq == 3 * atoms - 5 || noted)
+          << table.n_freq << " modes of " << atoms << " atoms";
+      ++read;
+    }
+  }
+  EXPECT_GE(read, 10);
 }
 
 TEST(ProgramReader, TheSameMoleculeGivesTheSameModesInEveryProgram) {
