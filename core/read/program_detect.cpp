@@ -178,33 +178,28 @@ std::string version_of(Program program, std::string_view name, std::string_view 
 //           * PC GAMESS version 7.1 (Tornado), build number 4630 *
 constexpr std::size_t kBannerBox = 2048;
 
-// Whether the banner at text[at] opens its line: only blanks and the stars of a box before it.
-// A title that quotes another program's banner is no banner.
-bool opens_line(std::string_view text, std::size_t at) {
-  for (std::size_t k = at; k > 0 && text[k - 1] != '\n'; --k) {
-    const char c = text[k - 1];
-    if (c != ' ' && c != '*' && c != '\t') return false;
-  }
-  return true;
-}
-
 // The earliest banner in text, from `from` on, of a program other than `program` that opens
-// its line; its position in at. nullptr when there is none.
+// its line (only blanks and the stars of a box before it: a title that quotes another program's
+// banner is no banner); its position in at. nullptr when there is none. One pass over the lines.
 const Banner* other_banner(std::string_view text, Program program, std::size_t from,
                            std::size_t& at) {
-  const Banner* found = nullptr;
-  at = std::string_view::npos;
-  for (const Banner& banner : kBanners) {
-    if (banner.program == program) continue;
-    for (std::size_t k = text.find(banner.text, from); k < at; k = text.find(banner.text, k + 1)) {
-      if (opens_line(text, k)) {
+  for (std::size_t start = from; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::size_t k = start;
+    while (k < end && (text[k] == ' ' || text[k] == '*' || text[k] == '\t')) ++k;
+    const std::string_view rest = text.substr(k, end - k);
+    for (const Banner& banner : kBanners) {
+      if (banner.program != program && !rest.empty() && rest[0] == banner.text[0] &&
+          rest.starts_with(banner.text)) {
         at = k;
-        found = &banner;
-        break;
+        return &banner;
       }
     }
+    start = end + 1;
   }
-  return found;
+  at = std::string_view::npos;
+  return nullptr;
 }
 
 // The earliest banner of the head and where it is; nullptr when there is none.
