@@ -121,7 +121,7 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
     redraw_command(ctx);
   }
   // The view's "Show measured spectrum..." with this file.
-  if (o.exp) load_measured(ctx, *o.exp);
+  if (o.exp) load_measured(ctx, *o.exp, o.measured_choice);
   const std::optional<Overlay> overlay = plan_overlay(
       ws.spectra, ws.nspec, ws.measured ? &*ws.measured : nullptr, o.normalisation, o.layout);
   // What the view's Redraw shows after these commands.

@@ -29,8 +29,9 @@ std::string number(double v) { return std::isnan(v) ? "nan" : number_to_text(v, 
 
 // The measured spectrum as it is scored: transmittance as absorbance, so that bands are peaks
 // as in the computed spectrum.
-ScoringTrace read_trace(const std::string& path, std::ostream& err, TerminalProgress* progress) {
-  MeasuredSpectrum spectrum = read_measured_spectrum(path, progress);
+ScoringTrace read_trace(const std::string& path, const MeasuredChoice& choice, std::ostream& err,
+                        TerminalProgress* progress) {
+  MeasuredSpectrum spectrum = read_measured_spectrum(path, progress, choice);
   if (progress != nullptr) progress->clear();
   if (spectrum.y_unit == YUnit::kTransmittance) convert_to_absorbance(spectrum);
   for (const std::string& note : spectrum.notes) err << "note: " << path << ": " << note << '\n';
@@ -68,7 +69,7 @@ class CompareDialogs : public Dialogs {
 
 int run_compare(const Options& o, std::ostream& out, std::ostream& err,
                 TerminalProgress* progress) {
-  const ScoringTrace measured = read_trace(*o.exp, err, progress);
+  const ScoringTrace measured = read_trace(*o.exp, o.measured_choice, err, progress);
   std::optional<WavenumberRange> range;
   if (o.range) range = WavenumberRange{(*o.range)[0], (*o.range)[1]};
   const double fit_low = o.fit_range ? (*o.fit_range)[0] : kFitLow;

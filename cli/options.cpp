@@ -162,12 +162,16 @@ const char* const kUsage =
     "      outside it and for a peak table; --jcamp spectrum 1 and --jcamp2 spectrum 2 as\n"
     "      JCAMP-DX 5.01 files (AFFN, with $$ lines that say how the spectrum was made).\n"
     "      Numbers read back exactly. The view's Picture > Export data writes the same.\n"
-    "  vibspec-cli spectrum FILE [--absorbance]\n"
+    "  vibspec-cli spectrum FILE [--absorbance] [--block N] [--x-column C] [--y-column C]\n"
     "      Reads FILE as a measured spectrum (JCAMP-DX, or two columns of text) and prints what\n"
     "      was read: the line \"wavenumber_cm-1<TAB>UNIT\" (the file's y unit), then one line a\n"
     "      point in file order, x in cm-1 and y as the file gives it after its factors.\n"
     "      --absorbance converts transmittance to absorbance, -log10(T), T below 1e-6 giving 6.\n"
     "      Notes on what was converted go to standard error.\n"
+    "      --block N reads the Nth IR or Raman spectrum of a compound JCAMP-DX file (a file of\n"
+    "      several is refused without it, naming them); --x-column C and --y-column C read x\n"
+    "      and y from the columns C (a number from 1, or the column's heading) of a text file\n"
+    "      of three or more columns (default 1 and 2). The three go with every --exp as well.\n"
     "  vibspec-cli compare --kind ir|raman --exp FILE CALC1 [CALC2] [options] [--range LO:HI]\n"
     "                     [--fit-scale [--fit-range LO:HI]]\n"
     "      Scores each computed spectrum (CALC1, CALC2, each broadened alone with the options\n"
@@ -289,6 +293,16 @@ Options parse_options(const std::vector<std::string>& args) {
       o.frequency_scale[a == "--scale1" ? 0 : 1] = *factor;
     } else if ((compare || synthesis) && a == "--exp") {
       o.exp = value();
+    } else if (a == "--block" && o.command != "table") {
+      o.measured_choice.block = parse_int(a, value(), 1, 1000000);
+    } else if ((a == "--x-column" || a == "--y-column") && o.command != "table") {
+      const std::string& column = value();
+      if (column.empty()) throw Usage(a + " needs a column's number (from 1) or heading");
+      if (column.find_first_not_of("0123456789") == std::string::npos &&
+          column.find_first_not_of('0') == std::string::npos) {
+        throw Usage(a + " counts the columns from 1, not '" + column + "'");
+      }
+      (a == "--x-column" ? o.measured_choice.x_column : o.measured_choice.y_column) = column;
     } else if (compare && a == "--range") {
       o.range = parse_range(a, value());
     } else if (compare && a == "--fit-scale") {
@@ -349,6 +363,10 @@ Options parse_options(const std::vector<std::string>& args) {
   if (o.command == "spectrum") {
     if (o.files.size() != 1) throw Usage("spectrum reads exactly one FILE");
     return o;
+  }
+  if (!o.exp && (o.measured_choice.block != 0 || o.measured_choice.columns_chosen())) {
+    throw Usage(
+        "--block, --x-column and --y-column choose within the measured spectrum: give --exp FILE");
   }
   if (!o.kind) throw Usage("--kind ir|raman is required");
   if (o.command == "compare") {

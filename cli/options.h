@@ -8,6 +8,7 @@
 
 #include "core/controls.h"
 #include "core/picture/overlay.h"
+#include "core/read/measured_spectrum.h"
 #include "core/read/program_detect.h"
 #include "core/read/table_origin.h"
 #include "core/spectrum/raman_intensity.h"
@@ -49,6 +50,9 @@ struct Options {
   std::optional<std::string> xmin, xmax;
   // --exp: the measured spectrum, drawn in the pictures and scored by compare.
   std::optional<std::string> exp;
+  // --block N, --x-column C, --y-column C: the spectrum read from a measured file that holds
+  // several (a compound JCAMP-DX file, a text file of three or more columns).
+  MeasuredChoice measured_choice;
   Normalisation normalisation = Normalisation::kNone;  // --normalise: of the pictures' traces
   PictureLayout layout;  // --stacked, --no-difference: how the pictures' traces share the height
   Controls controls;

@@ -14,7 +14,8 @@ namespace vibspec {
 
 int run_spectrum(const Options& options, std::ostream& out, std::ostream& err,
                  TerminalProgress* progress) {
-  MeasuredSpectrum spectrum = read_measured_spectrum(options.files[0], progress);
+  MeasuredSpectrum spectrum =
+      read_measured_spectrum(options.files[0], progress, options.measured_choice);
   if (options.absorbance) {
     try {
       convert_to_absorbance(spectrum);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vibspec {
 
@@ -79,6 +81,17 @@ class Dialogs {
   // an existing file is replaced; nullopt when the user cancels or declines.
   virtual std::optional<std::string> save_file_asking(const std::string& initial_dir) {
     return save_file(initial_dir);
+  }
+  // A modal list of items to pick one from (the spectra of a file that holds several), starting
+  // at preselected; the index chosen, or nullopt when the user cancels. Where no list can be
+  // shown, none is chosen.
+  virtual std::optional<std::size_t> choose_item(const std::string& question,
+                                                 const std::vector<std::string>& items,
+                                                 std::size_t preselected) {
+    static_cast<void>(question);
+    static_cast<void>(items);
+    static_cast<void>(preselected);
+    return std::nullopt;
   }
 };
 

@@ -34,23 +34,24 @@ _vibspec_cli() {
     # A number or a size typed by hand: nothing to offer.
     --gauss-sigma | --lorentz-fwhm | --gauss-percent | --points | --scaling | --factor1 | \
       --factor2 | --xmin | --xmax | --size | --dpi | --scale1 | --scale2 | --range | --fit-range | \
-      --raman-intensity | --labels) return 0 ;;
+      --raman-intensity | --labels | --block | --x-column | --y-column) return 0 ;;
   esac
 
   local picture="--kind --shape --gauss-sigma --lorentz-fwhm --gauss-percent --points --scaling
     --factor1 --factor2 --xmin --xmax --png --svg --pdf --size --dpi --style --axes --sticks
     --labels --no-imaginary --program --quiet -q --scale1 --scale2 --raman-intensity --exp
-    --normalise --normalize --stacked --no-difference"
+    --normalise --normalize --stacked --no-difference --block --x-column --y-column"
   local options
   case ${COMP_WORDS[1]} in
     table) options="--kind --program --info --quiet -q" ;;
-    spectrum) options="--absorbance --quiet -q" ;;
+    spectrum) options="--absorbance --block --x-column --y-column --quiet -q" ;;
     report) options="$picture -o --output" ;;
     plot) options=$picture ;;
     export) options="$picture --csv --jcamp --jcamp2" ;;
     compare)
       options="--kind --exp --shape --gauss-sigma --lorentz-fwhm --gauss-percent --points
-        --no-imaginary --program --scale1 --scale2 --range --fit-scale --fit-range --raman-intensity --quiet -q" ;;
+        --no-imaginary --program --scale1 --scale2 --range --fit-scale --fit-range --raman-intensity
+        --block --x-column --y-column --quiet -q" ;;
     *) return 0 ;;
   esac
   if [[ $cur == -* ]]; then

@@ -58,6 +58,11 @@ class CommandRunner::CommandDialogs : public Dialogs {
   std::optional<std::string> save_file_asking(const std::string& initial_dir) override {
     return modal([&] { return dialogs_.save_file_asking(initial_dir); });
   }
+  std::optional<std::size_t> choose_item(const std::string& question,
+                                         const std::vector<std::string>& items,
+                                         std::size_t preselected) override {
+    return modal([&] { return dialogs_.choose_item(question, items, preselected); });
+  }
   // A note waits for nothing.
   void show_note(const std::string& text) override {
     dialogs_.show_note(text);

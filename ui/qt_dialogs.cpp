@@ -2,8 +2,10 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtCore/QStringList>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMessageBox>
 
 #include <algorithm>
@@ -70,6 +72,21 @@ void QtDialogs::show_note(const std::string& text) {
 
 std::optional<std::string> QtDialogs::save_file_asking(const std::string& initial_dir) {
   return runFileDialog(true, initial_dir, true);
+}
+
+std::optional<std::size_t> QtDialogs::choose_item(const std::string& question,
+                                                  const std::vector<std::string>& items,
+                                                  std::size_t preselected) {
+  QStringList list;
+  for (const std::string& item : items) list << QString::fromStdString(item);
+  bool ok = false;
+  const QString chosen = QInputDialog::getItem(
+      parent_, QCoreApplication::applicationName(), QString::fromStdString(question), list,
+      static_cast<int>(std::min(preselected, items.empty() ? 0 : items.size() - 1)), false, &ok);
+  if (!ok) return std::nullopt;
+  const auto at = list.indexOf(chosen);
+  if (at < 0) return std::nullopt;
+  return static_cast<std::size_t>(at);
 }
 
 }  // namespace vibspec::ui

@@ -3,9 +3,11 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/ports.h"
 #include "ui/notes_window.h"
@@ -39,6 +41,10 @@ class QtDialogs : public Dialogs {
   // The notes window, once a note has made it.
   NotesWindow* notesWindow() const { return notes_; }
   std::optional<std::string> save_file_asking(const std::string& initial_dir) override;
+  // A list dialog (QInputDialog) of the items, the question above it.
+  std::optional<std::size_t> choose_item(const std::string& question,
+                                         const std::vector<std::string>& items,
+                                         std::size_t preselected) override;
 
  private:
   std::optional<std::string> runFileDialog(bool save, const std::string& initial_dir,

@@ -47,8 +47,9 @@ std::string normalised_title(Normalisation normalisation) {
   return {};
 }
 
-MeasuredTrace read_measured_trace(const std::string& path, Progress* progress) {
-  MeasuredSpectrum m = read_measured_spectrum(path, progress);
+MeasuredTrace read_measured_trace(const std::string& path, Progress* progress,
+                                  const MeasuredChoice& choice) {
+  MeasuredSpectrum m = read_measured_spectrum(path, progress, choice);
   if (m.x.empty()) throw IoError(file_name(path) + ": the file holds no spectrum points");
   // Absorbance rises where the sample absorbs, as the computed intensities do.
   if (m.y_unit == YUnit::kTransmittance) convert_to_absorbance(m);

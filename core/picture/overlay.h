@@ -10,6 +10,7 @@
 
 #include "core/picture/layout.h"
 #include "core/ports.h"
+#include "core/read/measured_spectrum.h"
 #include "core/spectrum/spectra.h"
 
 namespace vibspec {
@@ -38,9 +39,11 @@ struct MeasuredTrace {
 // The fourth trace's colour: a dark orange, apart from the blue, green and red ones.
 inline constexpr Rgb kMeasuredColour{204, 102, 0};
 
-// Reads a measured spectrum (JCAMP-DX or two-column text) for the view. Throws IoError naming
-// the file, the line and what is wrong.
-MeasuredTrace read_measured_trace(const std::string& path, Progress* progress = nullptr);
+// Reads a measured spectrum (JCAMP-DX or two-column text) for the view: the spectrum or the
+// columns choice names where the file holds several. Throws IoError naming the file, the line and
+// what is wrong (SpectrumChoiceError where the file holds several spectra and choice names none).
+MeasuredTrace read_measured_trace(const std::string& path, Progress* progress = nullptr,
+                                  const MeasuredChoice& choice = {});
 
 // The measured value at wavenumber x, linear between the two points around it; nullopt outside
 // the measured range and for a peak table.

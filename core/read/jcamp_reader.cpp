@@ -12,6 +12,7 @@
 #include "core/read/large_array.h"
 #include "core/read/line_reader.h"
 #include "core/read/num_text.h"
+#include "core/read/text_form.h"
 #include "core/read/trim.h"
 
 namespace vibspec {
@@ -21,7 +22,15 @@ const char* const kOneBlockOnly =
     "this is a compound file of several blocks; vibspec reads one spectrum a file: save the "
     "block you want as a file of its own";
 
+// Thrown by a reader that meets a second block (##BLOCKS=, ##DATA TYPE= LINK, a second
+// ##TITLE=) where no block was chosen: read_jcamp then looks at the file's blocks.
+struct CompoundFile {};
+
 std::string number(double value) { return number_to_text(value, '.'); }
+
+std::string plural(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -68,10 +77,11 @@ struct Token {
   std::uint64_t count = 0;  // kDuplicate
 };
 
-// A numeric LDR and the line it stands on.
+// A numeric LDR as written and the line it stands on.
 struct Field {
   double value = 0;
   long long line = 0;
+  std::string text;
 };
 
 struct Text {
@@ -132,10 +142,21 @@ inline bool short_pseudo_token(std::string_view text, std::size_t& at, Token& to
   return true;
 }
 
+// The lines of one block of a compound file, its ##TITLE= to its ##END=.
+struct BlockLines {
+  long long title_line = 0;
+  long long end_line = 0;
+};
+
 class JcampReader {
  public:
-  JcampReader(const std::string& path, Progress* progress)
-      : path_(path), lines_(path, 1 << 20, progress, "JCAMP-DX file") {}
+  // block, when given, is the one block read; a file of several blocks is otherwise refused
+  // (CompoundFile).
+  JcampReader(const std::string& path, Progress* progress, bool cr_line_ends,
+              std::optional<BlockLines> block = std::nullopt)
+      : path_(path), lines_(path, 1 << 20, progress, "JCAMP-DX file"), block_(block) {
+    if (cr_line_ends) lines_.use_cr_line_ends();
+  }
   MeasuredSpectrum read();
 
  private:
@@ -153,12 +174,29 @@ class JcampReader {
     }
     y_.push_back(y);
   }
+  // The line without its BOM (line 1) and its "$$" comment.
+  static std::string_view without_comment(std::string_view raw, long long line) {
+    if (line == 1 && raw.starts_with("\xEF\xBB\xBF")) raw.remove_prefix(3);
+    if (const void* dollar = std::memchr(raw.data(), '$', raw.size())) {
+      const std::size_t at =
+          static_cast<std::size_t>(static_cast<const char*>(dollar) - raw.data());
+      const std::size_t comment = raw.find("$$", at);
+      if (comment != std::string_view::npos) raw = raw.substr(0, comment);
+    }
+    return raw;
+  }
   void xydata_line(std::string_view text, long long line);
   void pairs_line(std::string_view text, long long line);
   MeasuredSpectrum finish(long long end_line);
   void place_xydata(MeasuredSpectrum& spectrum, double x_factor) const;
-  void check_close(const std::optional<Field>& field, std::string_view name, double decoded,
-                   std::string_view what, double tolerance) const;
+  std::size_t misplaced_line(double first, double step, long long offset, double x_factor) const;
+  void note_if_far(MeasuredSpectrum& spectrum, const std::optional<Field>& field,
+                   std::string_view name, double decoded, std::string_view what,
+                   double tolerance) const;
+  [[noreturn]] void compound(long long line, const std::string& what) const {
+    if (!block_) throw CompoundFile{};
+    fail(line, what);
+  }
 
   std::string path_;
   LineReader lines_;
@@ -174,7 +212,13 @@ class JcampReader {
   std::vector<double> x_;  // (XY..XY) abscissae before XFACTOR
   std::vector<LineStart> starts_;
   bool last_line_ended_in_difference_ = false;
-  bool pair_open_ = false;  // an (XY..XY) x read whose y is still to come
+  bool pair_open_ = false;        // an (XY..XY) x read whose y is still to come
+  bool pairs_in_xydata_ = false;  // ##XYDATA=(XY..XY)
+  // A line whose ordinate check failed: an error once another line follows, a note when it is
+  // the table's last line.
+  std::optional<std::string> failed_check_;
+  long long failed_check_line_ = 0;
+  std::optional<BlockLines> block_;
 };
 
 std::optional<Field> JcampReader::number_field(std::string_view name, std::string_view value,
@@ -183,7 +227,7 @@ std::optional<Field> JcampReader::number_field(std::string_view name, std::strin
   if (!parse_decimal(value, v)) {
     fail(line, "##" + std::string(name) + "= '" + std::string(value) + "' is not a number");
   }
-  return Field{v, line};
+  return Field{v, line, std::string(value)};
 }
 
 // One LDR of the header, e.g. "##YFACTOR= 0.0001" gives name "YFACTOR" and value "0.0001".
@@ -191,20 +235,20 @@ void JcampReader::record(std::string_view name, std::string_view value, long lon
   const std::string label = normalized_label(name);
   if (label == "TITLE") {
     if (seen_title_) {
-      fail(line, "a second ##TITLE= before ##END=: " + std::string(kOneBlockOnly));
+      compound(line, "a second ##TITLE= before ##END=: " + std::string(kOneBlockOnly));
     }
     seen_title_ = true;
     title_ = std::string(value);
   } else if (label == "DATATYPE") {
     if (normalized_label(value) == "LINK")
-      fail(line, "##DATA TYPE= LINK: " + std::string(kOneBlockOnly));
+      compound(line, "##DATA TYPE= LINK: " + std::string(kOneBlockOnly));
     if (!is_vibrational_data_type(value)) {
       fail(line, "the data type '" + std::string(value) +
                      "' is not an IR or Raman spectrum; vibspec reads only those");
     }
     data_type_ = Text{std::string(value), line};
   } else if (label == "BLOCKS") {
-    fail(line, "##BLOCKS=: " + std::string(kOneBlockOnly));
+    compound(line, "##BLOCKS=: " + std::string(kOneBlockOnly));
   } else if (label == "NTUPLES" || label == "DATATABLE" ||
              (label == "DATACLASS" && normalized_label(value) == "NTUPLES")) {
     fail(line,
@@ -243,14 +287,17 @@ void JcampReader::record(std::string_view name, std::string_view value, long lon
     }
     const std::string form = normalized_label(value);
     const bool xydata = label == "XYDATA";
-    if (xydata ? form != "(X++(Y..Y))" : form != "(XY..XY)") {
+    // Some writers put pairs under ##XYDATA=, the label of equally spaced ordinates: read as
+    // the ##XYPOINTS= they are.
+    pairs_in_xydata_ = xydata && form == "(XY..XY)";
+    if (xydata ? form != "(X++(Y..Y))" && !pairs_in_xydata_ : form != "(XY..XY)") {
       fail(line, "the table form '" + std::string(value) + "' of ##" + std::string(name) +
-                     "= is not read; vibspec reads " + (xydata ? "(X++(Y..Y))" : "(XY..XY)") +
-                     " there");
+                     "= is not read; vibspec reads " +
+                     (xydata ? "(X++(Y..Y)) or (XY..XY)" : "(XY..XY)") + " there");
     }
-    kind_ = label == "XYDATA"     ? Table::kXYData
-            : label == "XYPOINTS" ? Table::kXYPoints
-                                  : Table::kPeakTable;
+    kind_ = xydata && !pairs_in_xydata_ ? Table::kXYData
+            : label == "PEAKTABLE"      ? Table::kPeakTable
+                                        : Table::kXYPoints;
     table_ = kind_;
     table_line_ = line;
   }
@@ -334,6 +381,7 @@ bool JcampReader::next_token(std::string_view text, std::size_t& at, Token& toke
 // (its abscissa is that point's), not as a new point: a line lost or garbled in between shows
 // there.
 void JcampReader::xydata_line(std::string_view text, long long line) {
+  if (failed_check_) fail(failed_check_line_, *failed_check_);
   std::size_t at = 0;
   Token token;
   next_token(text, at, token, line);
@@ -355,6 +403,10 @@ void JcampReader::xydata_line(std::string_view text, long long line) {
   bool any = false;
   Form last = Form::kValue;
   double difference = 0;
+  double current = 0;  // the line's last ordinate: what a DIF adds to and a DUP repeats
+  // A DUP count may not run past the points that ##NPOINTS= announces, nor past any spectrum.
+  const std::size_t most =
+      n_points_ ? static_cast<std::size_t>(n_points_->value) : kMaxMeasuredPoints;
   for (;;) {
     while (at < text.size() && is_separator(text[at])) ++at;
     if (at == text.size()) break;
@@ -372,15 +424,22 @@ void JcampReader::xydata_line(std::string_view text, long long line) {
         if (check) {
           check = false;
           const double before = y_.back();
+          current = before;
           if (std::abs(token.value - before) >
               1e-9 * std::max(std::abs(token.value), std::abs(before))) {
-            fail(line, "the ordinate check failed: the line starts with " + number(token.value) +
-                           ", but the line before ended with " + number(before) +
-                           " (a line of DIF data lost or changed)");
+            // Known only at the next line or the table's end: an error when a line follows, for
+            // a line lost or changed in between leaves every point after it wrong; a note when
+            // this is the last line, which is read on from its own first value.
+            failed_check_ = "the ordinate check failed: the line starts with " +
+                            number(token.value) + ", but the line before ended with " +
+                            number(before) + " (a line of DIF data lost or changed)";
+            failed_check_line_ = line;
+            current = token.value;
           }
           start.first = y_.size() - 1;
         } else {
           push(token.value, line);
+          current = token.value;
         }
         last = Form::kValue;
         break;
@@ -388,19 +447,26 @@ void JcampReader::xydata_line(std::string_view text, long long line) {
         if (!any) {
           fail(line, "the first ordinate of a line is a DIF difference; it must be a value");
         }
-        push(y_.back() + token.value, line);
+        current += token.value;
+        push(current, line);
         last = Form::kDifference;
         difference = token.value;
         break;
       case Form::kDuplicate:
         if (!any) fail(line, "a DUP count follows the abscissa; it must follow an ordinate");
         if (token.count < 1) fail(line, "a DUP count of 0");
-        if (token.count - 1 > kMaxMeasuredPoints - y_.size()) {
+        if (y_.size() > most || token.count - 1 > most - y_.size()) {
+          if (n_points_) {
+            fail(line, "a DUP count of " + std::to_string(token.count) + " runs past the " +
+                           number(n_points_->value) + " points of ##NPOINTS= (line " +
+                           std::to_string(n_points_->line) + ")");
+          }
           fail(line, "more than " + std::to_string(kMaxMeasuredPoints) +
                          " points; no measured spectrum has so many");
         }
         for (std::uint64_t k = 1; k < token.count; ++k) {
-          y_.push_back(last == Form::kDifference ? y_.back() + difference : y_.back());
+          if (last == Form::kDifference) current += difference;
+          y_.push_back(current);
         }
         break;
     }
@@ -433,22 +499,47 @@ void JcampReader::pairs_line(std::string_view text, long long line) {
   }
 }
 
-// A decoded value that a header LDR states too: they must agree within tolerance.
-void JcampReader::check_close(const std::optional<Field>& field, std::string_view name,
-                              double decoded, std::string_view what, double tolerance) const {
-  if (!field) return;
-  if (std::abs(field->value - decoded) > tolerance) {
-    fail(field->line, "##" + std::string(name) + "= " + number(field->value) +
-                          " disagrees with the data: " + std::string(what) + " is " +
-                          number(decoded));
+// A decoded value that a header LDR states too: where they differ by more than tolerance, a note
+// names both; the data decide.
+void JcampReader::note_if_far(MeasuredSpectrum& spectrum, const std::optional<Field>& field,
+                              std::string_view name, double decoded, std::string_view what,
+                              double tolerance) const {
+  if (!field || std::abs(field->value - decoded) <= tolerance) return;
+  spectrum.notes.push_back("##" + std::string(name) + "= " + field->text + " (line " +
+                           std::to_string(field->line) +
+                           ") disagrees with the data: " + std::string(what) + " is " +
+                           note_number(decoded, 6) + "; the data are taken.");
+}
+
+// The first line whose abscissa is not that of its first ordinate on the grid first + i * step,
+// every line's abscissa standing offset whole steps from it; starts_.size() when all are. The
+// abscissa must name the point to within half a step, beyond the last digit it is written with
+// (writers round it, or truncate it to an integer: up to 0.35 of a step in a real file); a line
+// holding one ordinate too many or too few moves it by a whole step.
+std::size_t JcampReader::misplaced_line(double first, double step, long long offset,
+                                        double x_factor) const {
+  for (std::size_t k = 0; k < starts_.size(); ++k) {
+    const LineStart& start = starts_[k];
+    const double expected =
+        first + (static_cast<double>(start.first) + static_cast<double>(offset)) * step;
+    const double given = start.x * x_factor;
+    const double tolerance = 0.5 * std::abs(step) +
+                             std::pow(10.0, -start.decimals) * std::abs(x_factor) +
+                             1e-9 * std::abs(expected);
+    if (!(std::abs(given - expected) <= tolerance)) return k;
   }
+  return starts_.size();
 }
 
 // The abscissae of (X++(Y..Y)): FIRSTX to LASTX in NPOINTS - 1 equal steps (DELTAX only where
-// LASTX is missing, as it is rounded). The abscissa that starts each line must name that line's
-// first point to within half a step, beyond the last digit it is written with (writers round
-// it, or truncate it to an integer: up to 0.35 of a step in a real file); a line holding one
-// ordinate too many or too few moves it by a whole step.
+// LASTX is missing, as it is rounded, or where LASTX does not fit the lines' abscissae), checked
+// against the abscissa that starts each line. Where the count of ordinates is the one NPOINTS
+// states, the header values that disagree with the data are noted, not refused:
+// - DELTAX off the spacing (LASTX - FIRSTX) / (NPOINTS - 1) (4 % in a real file);
+// - LASTX off where FIRSTX and DELTAX place every line;
+// - every line's abscissa a whole number of steps off its first ordinate: NIST's quantitative
+//   gas-phase files start each line with the x of the line before's last ordinate, one step
+//   behind.
 void JcampReader::place_xydata(MeasuredSpectrum& spectrum, double x_factor) const {
   const std::size_t n = y_.size();
   if (n_points_ && static_cast<std::size_t>(n_points_->value) != n) {
@@ -456,39 +547,83 @@ void JcampReader::place_xydata(MeasuredSpectrum& spectrum, double x_factor) cons
                               " points, but the ##XYDATA= table from line " +
                               std::to_string(table_line_) + " holds " + std::to_string(n));
   }
+  const bool counted = n_points_.has_value();
   const double first = first_x_ ? first_x_->value : starts_.front().x * x_factor;
-  double step = 0;
+  struct Grid {
+    double step;
+    const char* from;
+  };
+  std::vector<Grid> grids;
   if (n > 1) {
-    if (last_x_) {
-      step = (last_x_->value - first) / static_cast<double>(n - 1);
-      if (delta_x_ && std::abs(delta_x_->value - step) > 0.01 * std::abs(step)) {
-        fail(delta_x_->line,
-             "##DELTAX= " + number(delta_x_->value) +
-                 " disagrees with (LASTX - FIRSTX) / (NPOINTS - 1) = " + number(step));
-      }
-    } else if (delta_x_) {
-      step = delta_x_->value;
-    } else {
+    if (last_x_) grids.push_back({(last_x_->value - first) / static_cast<double>(n - 1), "LASTX"});
+    if (delta_x_ && (grids.empty() || counted)) grids.push_back({delta_x_->value, "DELTAX"});
+    if (grids.empty())
       fail(table_line_, "##XYDATA= needs ##LASTX= or ##DELTAX= to place its points");
+    if (last_x_ && delta_x_ && !counted &&
+        std::abs(delta_x_->value - grids[0].step) > 0.01 * std::abs(grids[0].step)) {
+      fail(delta_x_->line,
+           "##DELTAX= " + number(delta_x_->value) +
+               " disagrees with (LASTX - FIRSTX) / (NPOINTS - 1) = " + number(grids[0].step));
+    }
+  } else {
+    grids.push_back({0, "LASTX"});
+  }
+  std::optional<Grid> placed;
+  long long offset = 0;
+  for (const Grid& grid : grids) {
+    if (misplaced_line(first, grid.step, 0, x_factor) == starts_.size()) {
+      placed = grid;
+      break;
+    }
+    if (!counted || grid.step == 0) continue;
+    const double off = (starts_.front().x * x_factor - first) / grid.step;
+    if (!(std::abs(off) < 1e6)) continue;
+    const auto whole = static_cast<long long>(std::llround(off));
+    if (whole != 0 && misplaced_line(first, grid.step, whole, x_factor) == starts_.size()) {
+      placed = grid;
+      offset = whole;
+      break;
     }
   }
-  for (const LineStart& start : starts_) {
-    const double expected = first + static_cast<double>(start.first) * step;
-    const double given = start.x * x_factor;
-    const double tolerance = 0.5 * std::abs(step) +
-                             std::pow(10.0, -start.decimals) * std::abs(x_factor) +
-                             1e-9 * std::abs(expected);
-    if (!(std::abs(given - expected) <= tolerance)) {
-      fail(start.line, "the line's abscissa " + number(given) +
-                           " (X times XFACTOR) is not that of its first ordinate, point " +
-                           std::to_string(start.first + 1) + " at " + number(expected) +
-                           " (from ##FIRSTX= and ##LASTX=): a line is missing or holds a wrong "
-                           "number of ordinates");
-    }
+  if (!placed) {
+    const Grid& grid = grids.front();
+    const LineStart& start = starts_[misplaced_line(first, grid.step, 0, x_factor)];
+    fail(start.line, "the line's abscissa " + number(start.x * x_factor) +
+                         " (X times XFACTOR) is not that of its first ordinate, point " +
+                         std::to_string(start.first + 1) + " at " +
+                         number(first + static_cast<double>(start.first) * grid.step) +
+                         " (from ##FIRSTX= and ##" + grid.from +
+                         "=): a line is missing or holds a wrong number of ordinates");
+  }
+  const double step = placed->step;
+  const bool by_last_x = std::string_view(placed->from) == "LASTX" && last_x_;
+  if (by_last_x && delta_x_ && std::abs(delta_x_->value - step) > 0.01 * std::abs(step)) {
+    spectrum.notes.push_back("##DELTAX= " + delta_x_->text + " (line " +
+                             std::to_string(delta_x_->line) +
+                             ") disagrees with the sample spacing of " + note_number(step) +
+                             " that ##FIRSTX=, ##LASTX= and the " + std::to_string(n) +
+                             " points give: x is placed by those.");
+  }
+  if (!by_last_x && last_x_) {
+    spectrum.notes.push_back(
+        "##LASTX= " + last_x_->text + " (line " + std::to_string(last_x_->line) +
+        ") disagrees with the lines' abscissae, which place the last point at " +
+        note_number(first + static_cast<double>(n - 1) * step, 6) +
+        " in steps of ##DELTAX= " + delta_x_->text + ": x is placed by ##FIRSTX= and ##DELTAX=.");
+  }
+  if (offset != 0) {
+    const unsigned long long steps = static_cast<unsigned long long>(offset < 0 ? -offset : offset);
+    spectrum.notes.push_back(
+        "Every line of ##XYDATA= starts with an abscissa " + std::to_string(steps) +
+        (steps == 1 ? " step (" : " steps (") + note_number(std::abs(step)) + ") " +
+        (offset < 0 ? "before" : "after") +
+        " its first ordinate's (some writers repeat the line before's last x); as the " +
+        std::to_string(n) + " ordinates are the ##NPOINTS= given, x is placed by ##FIRSTX= and ##" +
+        placed->from + "=.");
   }
   resize_large(spectrum.x, n);
   for (std::size_t i = 0; i < n; ++i) spectrum.x[i] = first + static_cast<double>(i) * step;
-  if (n > 1 && last_x_) spectrum.x[n - 1] = last_x_->value;
+  if (n > 1 && by_last_x) spectrum.x[n - 1] = last_x_->value;
 }
 
 MeasuredSpectrum JcampReader::finish(long long end_line) {
@@ -515,9 +650,20 @@ MeasuredSpectrum JcampReader::finish(long long end_line) {
     spectrum.x = std::move(x_);
     for (double& x : spectrum.x) x *= x_factor;
     const auto tolerance = [](double a) { return 1e-3 * std::abs(a) + 1e-12; };
-    check_close(first_x_, "FIRSTX", spectrum.x.front(), "its first x",
+    note_if_far(spectrum, first_x_, "FIRSTX", spectrum.x.front(), "its first x",
                 tolerance(spectrum.x.front()));
-    check_close(last_x_, "LASTX", spectrum.x.back(), "its last x", tolerance(spectrum.x.back()));
+    note_if_far(spectrum, last_x_, "LASTX", spectrum.x.back(), "its last x",
+                tolerance(spectrum.x.back()));
+    if (pairs_in_xydata_) {
+      spectrum.notes.push_back(
+          "##XYDATA= holds (XY..XY) pairs, which JCAMP-DX puts under ##XYPOINTS=: read as x, y "
+          "pairs.");
+    }
+  }
+  if (failed_check_) {
+    spectrum.notes.push_back("The last line of ##XYDATA= (line " +
+                             std::to_string(failed_check_line_) + "): " + *failed_check_ +
+                             "; its points are read from its own first value.");
   }
   spectrum.y = std::move(y_);
   // The factors are applied and overflow looked for in one pass (v - v is 0 for a finite v, NaN
@@ -528,11 +674,15 @@ MeasuredSpectrum JcampReader::finish(long long end_line) {
     finite &= y - y == 0;
   }
   for (const double x : spectrum.x) finite &= x - x == 0;
-  // FIRSTY is the first ordinate with YFACTOR applied, written with fewer digits: it checks
-  // YFACTOR.
-  check_close(first_y_, "FIRSTY", spectrum.y.front(), "its first ordinate times YFACTOR",
-              1e-3 * std::max(std::abs(first_y_ ? first_y_->value : 0), std::abs(spectrum.y[0])) +
-                  std::abs(y_factor));
+  // FIRSTY is the first ordinate with YFACTOR applied, written with fewer digits (NIST rounds it
+  // to 0.7 %): it checks YFACTOR. Where it disagrees (0 in a real file, or a YFACTOR mistyped),
+  // the data are taken, with a note.
+  if (first_y_) {
+    note_if_far(
+        spectrum, first_y_, "FIRSTY", spectrum.y.front(), "its first ordinate times YFACTOR",
+        1e-3 * std::max(std::abs(first_y_->value), std::abs(spectrum.y[0])) + std::abs(y_factor) +
+            (first_y_->value != 0 ? half_last_digit(first_y_->text) : 0));
+  }
   for (std::size_t i = 0; !finite && i < spectrum.y.size(); ++i) {
     if (!std::isfinite(spectrum.x[i]) || !std::isfinite(spectrum.y[i])) {
       fail(table_line_, "point " + std::to_string(i + 1) + " overflows once its factor is applied");
@@ -599,13 +749,8 @@ MeasuredSpectrum JcampReader::read() {
   long long end_line = 0;
   while (lines_.next(raw)) {
     const long long line = lines_.line_number();
-    if (line == 1 && raw.starts_with("\xEF\xBB\xBF")) raw.remove_prefix(3);
-    if (const void* dollar = std::memchr(raw.data(), '$', raw.size())) {
-      const std::size_t at =
-          static_cast<std::size_t>(static_cast<const char*>(dollar) - raw.data());
-      const std::size_t comment = raw.find("$$", at);
-      if (comment != std::string_view::npos) raw = raw.substr(0, comment);
-    }
+    if (block_ && line < block_->title_line) continue;
+    raw = without_comment(raw, line);
     const std::string_view text = trim(raw);
     if (text.starts_with("##")) {
       table_ = Table::kNone;
@@ -636,23 +781,163 @@ MeasuredSpectrum JcampReader::read() {
     throw IoError(path_ + ": the file ends at line " + std::to_string(lines_.line_number()) +
                   " without ##END=; it may be cut short");
   }
-  // Text after ##END= is passed over, but a second spectrum is not.
-  while (lines_.next(raw)) {
+  // Text after ##END= is passed over, but a second spectrum makes the file a compound one.
+  while (!block_ && lines_.next(raw)) {
     const std::string_view text = trim(raw);
     if (text.starts_with("##") && normalized_label(text.substr(2, text.find('=') - 2)) == "TITLE") {
-      fail(lines_.line_number(),
-           "a second spectrum begins after ##END= at line " + std::to_string(end_line) +
-               "; vibspec reads one spectrum a file: save the one you want as a file of its own");
+      throw CompoundFile{};
     }
   }
   return finish(end_line);
 }
 
+// A block of a JCAMP-DX file as the survey of its blocks sees it.
+struct Block {
+  std::string title;
+  long long title_line = 0;
+  long long end_line = 0;
+  std::string data_type;
+  bool link = false;
+  bool table = false;
+};
+
+// The blocks of a compound file, in the order of their ##TITLE=: a link block (##DATA TYPE=
+// LINK, ##BLOCKS=) holding the others, or blocks one after the other, e.g.
+//   ##TITLE= Compound file, contains several data records
+//   ##DATA TYPE= LINK
+//   ##BLOCKS=5
+//   ##TITLE= block 1
+//   ##DATA TYPE= INFRARED SPECTRUM
+//   ...
+//   ##XYDATA= (X++(Y..Y))
+//   ...
+//   ##END=
+//   ##TITLE= block 2
+//   ...
+//   ##END=
+//   ##END=
+std::vector<Block> survey_blocks(const std::string& path, Progress* progress, bool cr_line_ends) {
+  LineReader lines(path, 1 << 20, progress, "JCAMP-DX file");
+  if (cr_line_ends) lines.use_cr_line_ends();
+  std::vector<Block> blocks;
+  std::vector<std::size_t> open;
+  std::string_view raw;
+  while (lines.next(raw)) {
+    const long long line = lines.line_number();
+    if (line == 1 && raw.starts_with("\xEF\xBB\xBF")) raw.remove_prefix(3);
+    const std::size_t comment = raw.find("$$");
+    const std::string_view text = trim(raw.substr(0, comment));
+    const std::size_t equals = text.find('=');
+    if (!text.starts_with("##") || equals == std::string_view::npos) continue;
+    const std::string label = normalized_label(text.substr(2, equals - 2));
+    const std::string_view value = trim(text.substr(equals + 1));
+    if (label == "TITLE") {
+      Block block;
+      block.title = std::string(value);
+      block.title_line = line;
+      blocks.push_back(std::move(block));
+      open.push_back(blocks.size() - 1);
+    } else if (open.empty()) {
+      continue;
+    } else if (label == "END") {
+      blocks[open.back()].end_line = line;
+      open.pop_back();
+    } else if (label == "DATATYPE") {
+      blocks[open.back()].data_type = std::string(value);
+      blocks[open.back()].link = normalized_label(value) == "LINK";
+    } else if (label == "BLOCKS") {
+      blocks[open.back()].link = true;
+    } else if (label == "XYDATA" || label == "XYPOINTS" || label == "PEAKTABLE") {
+      blocks[open.back()].table = true;
+    }
+  }
+  if (!open.empty()) {
+    const Block& block = blocks[open.back()];
+    throw IoError(path + ": the file ends at line " + std::to_string(lines.line_number()) +
+                  " inside the block '" + block.title + "' of line " +
+                  std::to_string(block.title_line) + ", without its ##END=; it may be cut short");
+  }
+  return blocks;
+}
+
+// How a block is named to the user: "2: 'block 2' (line 84)".
+std::string block_label(std::size_t number, const Block& block) {
+  return std::to_string(number) + ": '" + block.title + "' (line " +
+         std::to_string(block.title_line) + ")";
+}
+
 }  // namespace
 
-MeasuredSpectrum read_jcamp(const std::string& path, Progress* progress) {
-  JcampReader reader(path, progress);
-  return reader.read();
+MeasuredSpectrum read_jcamp(const std::string& path, Progress* progress,
+                            const MeasuredChoice& choice) {
+  const bool cr_line_ends = has_cr_only_line_ends(path);
+  if (choice.block <= 0) {
+    try {
+      JcampReader reader(path, progress, cr_line_ends);
+      MeasuredSpectrum spectrum = reader.read();
+      if (cr_line_ends) spectrum.notes.insert(spectrum.notes.begin(), kCrLineEndsNote);
+      return spectrum;
+    } catch (const CompoundFile&) {
+    }
+  }
+  // A compound file, or a block chosen: the blocks that hold an IR or Raman spectrum are
+  // numbered from 1, in file order.
+  const std::vector<Block> blocks = survey_blocks(path, progress, cr_line_ends);
+  std::vector<const Block*> spectra;
+  std::string others;
+  for (const Block& block : blocks) {
+    if (!block.table || block.link) continue;
+    if (block.data_type.empty() || is_vibrational_data_type(block.data_type)) {
+      spectra.push_back(&block);
+    } else {
+      others += (others.empty() ? "" : ", ") + block.data_type;
+    }
+  }
+  const long long first_line = blocks.empty() ? 1 : blocks.front().title_line;
+  const std::string where = path + ":" + std::to_string(first_line) + ": ";
+  if (spectra.empty()) {
+    throw IoError(where + "a compound file of " + plural(blocks.size(), "block", "blocks") +
+                  ", none of them an IR or Raman spectrum" +
+                  (others.empty() ? std::string() : " (" + others + ")"));
+  }
+  std::string list;
+  std::vector<std::string> items;
+  for (std::size_t k = 0; k < spectra.size(); ++k) {
+    items.push_back(block_label(k + 1, *spectra[k]));
+    list += (k == 0 ? "" : ", ") + items.back();
+  }
+  const std::size_t count = spectra.size();
+  std::size_t chosen = 0;
+  if (choice.block > 0) {
+    if (static_cast<std::size_t>(choice.block) > count) {
+      throw IoError(where + "spectrum " + std::to_string(choice.block) +
+                    " was chosen, but the file holds " +
+                    plural(count, "IR or Raman spectrum", "IR or Raman spectra") + ": " + list);
+    }
+    chosen = static_cast<std::size_t>(choice.block) - 1;
+  } else if (count > 1) {
+    throw SpectrumChoiceError(where + "a compound file of " +
+                                  plural(count, "IR or Raman spectrum", "IR or Raman spectra") +
+                                  ": " + list +
+                                  "; choose one by its number (vibspec-cli: --block N)",
+                              SpectrumChoiceError::Kind::kBlock, items);
+  }
+  const Block& block = *spectra[chosen];
+  JcampReader reader(path, progress, cr_line_ends, BlockLines{block.title_line, block.end_line});
+  MeasuredSpectrum spectrum = reader.read();
+  const auto linked = static_cast<std::size_t>(
+      std::count_if(blocks.begin(), blocks.end(), [](const Block& b) { return !b.link; }));
+  if (blocks.size() > 1) {
+    const std::string which =
+        count == 1 ? "The one IR or Raman spectrum"
+                   : "Spectrum " + std::to_string(chosen + 1) + " of the " + std::to_string(count);
+    spectrum.notes.insert(spectrum.notes.begin(),
+                          which + " in this compound file of " + plural(linked, "block", "blocks") +
+                              ": '" + block.title + "', lines " + std::to_string(block.title_line) +
+                              " to " + std::to_string(block.end_line) + ".");
+  }
+  if (cr_line_ends) spectrum.notes.insert(spectrum.notes.begin(), kCrLineEndsNote);
+  return spectrum;
 }
 
 }  // namespace vibspec

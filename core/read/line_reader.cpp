@@ -104,7 +104,7 @@ std::size_t LineReader::lines_before(std::size_t from, int lines) const {
   std::size_t start = from;
   for (int k = 0; k < lines && start > 0; ++k) {
     // start - 1 is the line feed that ends the line before; find the one before that.
-    const void* feed = start >= 2 ? ::memrchr(buffer_.data(), '\n', start - 1) : nullptr;
+    const void* feed = start >= 2 ? ::memrchr(buffer_.data(), line_end_, start - 1) : nullptr;
     start = feed == nullptr
                 ? 0
                 : static_cast<std::size_t>(static_cast<const char*>(feed) - buffer_.data()) + 1;
@@ -178,7 +178,8 @@ bool LineReader::next(std::string_view& line) {
   std::size_t scanned = pos_;
   const char* newline = nullptr;
   for (;;) {
-    newline = static_cast<const char*>(std::memchr(buffer_.data() + scanned, '\n', end_ - scanned));
+    newline =
+        static_cast<const char*>(std::memchr(buffer_.data() + scanned, line_end_, end_ - scanned));
     if (newline != nullptr || eof_) break;
     const std::size_t scanned_length = end_ - start;
     refill();

@@ -43,6 +43,9 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
+  // Lines end at a carriage return alone, as text files of old Mac OS have them, instead of at a
+  // line feed: for next() only (skip_to() looks for line feeds). Set before the first line.
+  void use_cr_line_ends() { line_end_ = '\r'; }
   // The next line, valid until the following call; false at the end of the file.
   bool next(std::string_view& line);
   // Skips to the next line whose text, after leading characters up to U+0020, begins with
@@ -60,7 +63,7 @@ class LineReader {
   long long line_number() const { return line_number_; }
   // Whether the file, as far as it has been read, ends with a line feed (or is empty): after the
   // end, false says that the last line was cut off.
-  bool ends_with_line_feed() const { return last_byte_ == '\n'; }
+  bool ends_with_line_feed() const { return bytes_read_ == 0 || last_byte_ == line_end_; }
 
  private:
   void refill();
@@ -99,6 +102,7 @@ class LineReader {
   long long size_ = 0;
   long long line_number_ = 0;
   char last_byte_ = '\n';
+  char line_end_ = '\n';
   Span& history(int back) { return history_[(head_ - back) & kHistory]; }
   const Span& history(int back) const { return history_[(head_ - back) & kHistory]; }
   std::string_view current() const {

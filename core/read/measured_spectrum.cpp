@@ -11,6 +11,7 @@
 #include "core/read/jcamp_reader.h"
 #include "core/read/line_reader.h"
 #include "core/read/num_text.h"
+#include "core/read/text_form.h"
 #include "core/read/text_spectrum_reader.h"
 #include "core/read/trim.h"
 
@@ -144,7 +145,7 @@ void set_y_unit(MeasuredSpectrum& spectrum, std::string_view text) {
       if (highest > 2) {
         spectrum.percent = true;
         spectrum.notes.push_back("Transmittance read as percent: its largest value, " +
-                                 number(highest) + ", is above 2.");
+                                 note_number(highest) + ", is above 2.");
       }
     }
   } else if (contains(unit, "ABSORBANCE") || unit == "A" || unit == "ABS") {
@@ -193,7 +194,7 @@ void convert_to_absorbance(MeasuredSpectrum& spectrum) {
   if (clamped > 0) {
     spectrum.notes.push_back(
         std::to_string(clamped) + (clamped == 1 ? " point has" : " points have") +
-        " a transmittance below 1e-6 (the first at " + number(spectrum.x[first_clamped]) +
+        " a transmittance below 1e-6 (the first at " + note_number(spectrum.x[first_clamped], 6) +
         " cm-1): " + (clamped == 1 ? "its" : "their") + " absorbance is clamped to 6.");
   }
   spectrum.y_unit = YUnit::kAbsorbance;
@@ -201,10 +202,39 @@ void convert_to_absorbance(MeasuredSpectrum& spectrum) {
   spectrum.y_unit_text = "ABSORBANCE";
 }
 
-MeasuredSpectrum read_measured_spectrum(const std::string& path, Progress* progress) {
+std::string note_number(double value, int significant) {
+  if (!std::isfinite(value) || value == 0) return number(value);
+  // e.g. 0.2098149 to 4 digits: the first digit is at 10^-1, so round to 10^-4.
+  const int first = static_cast<int>(std::floor(std::log10(std::abs(value))));
+  const int decimals = significant - 1 - first;
+  if (decimals <= 0) return number(std::round(value));
+  if (decimals > 15) return number(value);
+  const double scale = std::pow(10.0, decimals);
+  return number(std::round(value * scale) / scale);
+}
+
+double half_last_digit(std::string_view number_text) {
+  const std::string_view text = trim(number_text);
+  const std::size_t exponent = text.find_first_of("Ee");
+  const std::string_view mantissa = text.substr(0, exponent);
+  const std::size_t point = mantissa.find_first_of(".,");
+  const int decimals =
+      point == std::string_view::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
+  double power = 0;
+  if (exponent != std::string_view::npos && !parse_decimal(text.substr(exponent + 1), power)) {
+    power = 0;
+  }
+  return 0.5 * std::pow(10.0, power - decimals);
+}
+
+bool has_cr_only_line_ends(const std::string& path) { return has_cr_line_ends(file_head(path)); }
+
+MeasuredSpectrum read_measured_spectrum(const std::string& path, Progress* progress,
+                                        const MeasuredChoice& choice) {
   bool jcamp = false;
   {
     LineReader probe(path, 4096, nullptr, "spectrum file");
+    if (has_cr_only_line_ends(path)) probe.use_cr_line_ends();
     std::string_view line;
     while (probe.next(line)) {
       if (probe.line_number() == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
@@ -214,7 +244,7 @@ MeasuredSpectrum read_measured_spectrum(const std::string& path, Progress* progr
       break;
     }
   }
-  return jcamp ? read_jcamp(path, progress) : read_text_spectrum(path, progress);
+  return jcamp ? read_jcamp(path, progress, choice) : read_text_spectrum(path, progress, choice);
 }
 
 }  // namespace vibspec

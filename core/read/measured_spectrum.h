@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/errors.h"
+
 namespace vibspec {
 
 class Progress;
@@ -71,8 +73,50 @@ void convert_to_absorbance(MeasuredSpectrum& spectrum);
 // whole of text. False for anything else, including "nan", "inf" and numbers that overflow.
 bool parse_decimal(std::string_view text, double& value);
 
+// What the user chose in a file that holds more than one spectrum: the spectrum of a compound
+// JCAMP-DX file (1-based among its IR and Raman spectra; 0: none chosen) and the x and y columns
+// of a text file of three or more columns (a 1-based number or the column's heading; empty: none
+// chosen, x the first column and y the second).
+struct MeasuredChoice {
+  int block = 0;
+  std::string x_column;
+  std::string y_column;
+  bool columns_chosen() const { return !x_column.empty() || !y_column.empty(); }
+};
+
+// Thrown where a file holds several spectra and none was chosen: the message names them, items
+// lists them for a dialog to choose from (the blocks "1: 'title' (line 7)", or the columns'
+// headings), in the order of their numbers.
+class SpectrumChoiceError : public IoError {
+ public:
+  enum class Kind { kBlock, kColumns };
+  SpectrumChoiceError(const std::string& message, Kind what, std::vector<std::string> choices)
+      : IoError(message), kind(what), items(std::move(choices)) {}
+  Kind kind;
+  std::vector<std::string> items;
+};
+
+// A measured quantity as a note prints it: to significant digits, e.g. 0.209814900000026 as
+// 0.2098 and 1234.5678 as 1235; whole numbers and shorter values as they are.
+std::string note_number(double value, int significant = 4);
+
+// Half a unit of the last digit a number is written with: 0.005 for "0.57", 0.5 for "12", 5E-6
+// for "1.5E-5". A header value this far from the data's agrees with them: it was rounded.
+double half_last_digit(std::string_view number_text);
+
+// Whether the file's lines end with CR alone (a text file of old Mac OS); its readers then split
+// lines there, and say so in a note.
+bool has_cr_only_line_ends(const std::string& path);
+
+// The note a reader adds for such a file.
+inline constexpr const char* kCrLineEndsNote =
+    "The lines end with a carriage return alone (as on old Mac OS), not a line feed: read all the "
+    "same.";
+
 // Reads a measured spectrum: JCAMP-DX when the first line that is not blank starts with "##",
-// two-column text otherwise. Throws IoError naming the file, the line and what is wrong.
-MeasuredSpectrum read_measured_spectrum(const std::string& path, Progress* progress = nullptr);
+// two-column text otherwise. Throws IoError naming the file, the line and what is wrong, and
+// SpectrumChoiceError where the file holds several spectra and choice names none.
+MeasuredSpectrum read_measured_spectrum(const std::string& path, Progress* progress = nullptr,
+                                        const MeasuredChoice& choice = {});
 
 }  // namespace vibspec

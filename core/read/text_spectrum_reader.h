@@ -14,8 +14,12 @@ class Progress;
 // before the data are header lines: "XUNITS,1/CM", "YUNITS,ABSORBANCE" (JCAMP-DX labels, with a
 // comma, TAB, semicolon, '=' or ':') and a column heading naming a y unit ("cm-1,Absorbance")
 // are used, the rest passed over. Lines after the data that are not two numbers are passed over
-// with a note; data after them is an error. Throws IoError "FILE:LINE: what is wrong"; progress
-// may cancel (CancelledError).
-MeasuredSpectrum read_text_spectrum(const std::string& path, Progress* progress = nullptr);
+// with a note; data after them is an error. A header's NPOINTS must be the count of points read
+// (a file cut short is refused); its FIRSTX and LASTX off the data are noted. A file of three or
+// more columns is read by choice.x_column and choice.y_column, and refused with
+// SpectrumChoiceError naming its columns where none were chosen. Lines may end with CR alone.
+// Throws IoError "FILE:LINE: what is wrong"; progress may cancel (CancelledError).
+MeasuredSpectrum read_text_spectrum(const std::string& path, Progress* progress = nullptr,
+                                    const MeasuredChoice& choice = {});
 
 }  // namespace vibspec

@@ -65,7 +65,7 @@ TEST(BashCompletion, OffersCommandsValuesAndFiles) {
       {{"re"}, {"report"}},
       {{"table", "--"}, {"--info", "--kind", "--program", "--quiet"}},
       {{"report", "a.out", "--program", "q"}, {"qchem"}},
-      {{"spectrum", "--"}, {"--absorbance", "--quiet"}},
+      {{"spectrum", "--"}, {"--absorbance", "--block", "--quiet", "--x-column", "--y-column"}},
       {{"spectrum", "w"}, {"water.log", "wide.png"}},
       {{"report", "--kind", ""}, {"ir", "raman"}},
       {{"plot", "--kind", "r"}, {"raman"}},

@@ -100,6 +100,70 @@ TEST(SpectrumCommand, SaysWhatIsWrong) {
   }
 }
 
+// --block picks the spectrum of a compound JCAMP-DX file and --x-column/--y-column the columns
+// of a text file, for spectrum and for every --exp; without them such files are refused naming
+// what there is to choose.
+TEST(SpectrumCommand, ReadsTheBlockAndColumnsChosen) {
+  const std::string blocks = testing::fixture("jcamp_two_blocks.jdx");
+  const std::string columns = testing::fixture("text_three_columns.txt");
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string out;  // the start of standard output
+    std::string err;  // a part of standard error
+  } cases[] = {
+      {{"spectrum", blocks, "--block", "2"},
+       0,
+       "wavenumber_cm-1\tTRANSMITTANCE\n3000\t0.95\n3005\t0.5\n3010\t0.9\n",
+       "note: Spectrum 2 of the 2 in this compound file of 3 blocks: 'ethanol, gas'"},
+      {{"spectrum", blocks},
+       1,
+       "",
+       "a compound file of 2 IR or Raman spectra: 1: 'ethanol, liquid film' (line 10), 2: "
+       "'ethanol, gas' (line 22); choose one by its number (vibspec-cli: --block N)"},
+      {{"spectrum", "--x-column", "1", "--y-column", "film B", columns},
+       0,
+       "wavenumber_cm-1\tARBITRARY UNITS\n1000\t0.2\n1001.5\t0.25\n1003\t0.5\n",
+       "note: x from column 1 ('Wavenumber (cm-1)') and y from column 3 ('film B') of the 4."},
+      {{"spectrum", columns}, 1, "", "or choose the two columns (vibspec-cli: --x-column and "},
+      {{"spectrum", "--block", "0", blocks}, 2, "", "--block needs a whole number from 1"},
+      {{"spectrum", "--y-column", "0", columns}, 2, "", "--y-column counts the columns from 1"},
+      {{"plot", "--kind", "ir", testing::fixture("nwchem_co2_ir.out"), "--block", "1", "--png",
+        "x.png"},
+       2,
+       "",
+       "--block, --x-column and --y-column choose within the measured spectrum: give --exp"},
+  };
+  for (const Case& c : cases) {
+    std::string typed;
+    for (const auto& a : c.args) typed += a + " ";
+    SCOPED_TRACE(typed);
+    const CliRun r = run(c.args);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+  // The same choice with --exp: the export's measured column is the column chosen.
+  TempDir dir;
+  const std::string calc = testing::fixture("nwchem_co2_ir.out");
+  const std::vector<std::string> exported{"export", "--kind", "ir", calc, "--exp", columns};
+  std::vector<std::string> b = exported, c = exported;
+  b.insert(b.end(), {"--y-column", "2", "--csv", dir.file("b.csv")});
+  c.insert(c.end(), {"--y-column", "film C", "--csv", dir.file("c.csv")});
+  const CliRun rb = run(b);
+  const CliRun rc = run(c);
+  ASSERT_EQ(rb.code, 0) << rb.err;
+  ASSERT_EQ(rc.code, 0) << rc.err;
+  EXPECT_TRUE(testing::read_file(dir.file("b.csv")) != testing::read_file(dir.file("c.csv")));
+  EXPECT_NE(rc.err.find("note: text_three_columns.txt: x from column 1"), std::string::npos)
+      << rc.err;
+  std::vector<std::string> compare{"compare", "--kind", "ir", "--exp", blocks, calc};
+  EXPECT_EQ(run(compare).code, 1);
+  compare.insert(compare.end(), {"--block", "1"});
+  const CliRun scored = run(compare);
+  EXPECT_EQ(scored.code, 0) << scored.err;
+}
+
 // Standard output is checked after writing: a full disk or a closed output is an error.
 TEST(SpectrumCommand, FailsWhenStandardOutputCannotBeWritten) {
   TempDir dir;

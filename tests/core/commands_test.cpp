@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/errors.h"
+#include "core/measured_commands.h"
 #include "core/read/num_text.h"
 #include "support/output_generator.h"
 #include "support/recording_surface.h"
@@ -152,6 +153,41 @@ TEST(ImportCommand, AFailedImportLeavesTheWorkspaceAsItWas) {
   redraw_command(s.ctx);
   reset_all_command(s.ctx);
   EXPECT_EQ(s.ws.nspec, 0);
+}
+
+// "Show measured spectrum..." on a file of several spectra asks which one in a list; a cancel
+// leaves the view as it was.
+TEST(ShowMeasuredCommand, AsksWhichSpectrumOfAFileOfSeveral) {
+  Session s;
+  s.import(kIr, kIr7);
+  s.dialogs.open_answers.push_back(testing::fixture("jcamp_two_blocks.jdx"));
+  show_measured_command(s.ctx);  // the list cancelled
+  EXPECT_FALSE(s.ws.measured.has_value());
+  ASSERT_EQ(s.dialogs.choices_shown.size(), 1u);
+  EXPECT_EQ(s.dialogs.choices_shown[0],
+            (std::vector<std::string>{"1: 'ethanol, liquid film' (line 10)",
+                                      "2: 'ethanol, gas' (line 22)"}));
+  EXPECT_EQ(s.dialogs.questions[0], "jcamp_two_blocks.jdx holds several spectra. Show which one?");
+
+  s.dialogs.open_answers.push_back(testing::fixture("jcamp_two_blocks.jdx"));
+  s.dialogs.choose_answers.push_back(1);
+  show_measured_command(s.ctx);
+  ASSERT_TRUE(s.ws.measured.has_value());
+  EXPECT_EQ(s.ws.measured->x, (std::vector<double>{3000, 3005, 3010}));
+  EXPECT_EQ(s.dialogs.notes.front(),
+            "jcamp_two_blocks.jdx: Spectrum 2 of the 2 in this compound file of 3 blocks: "
+            "'ethanol, gas', lines 22 to 33.");
+
+  // Columns: x, then y.
+  s.dialogs.open_answers.push_back(testing::fixture("text_three_columns.txt"));
+  s.dialogs.choose_answers.push_back(0);
+  s.dialogs.choose_answers.push_back(3);
+  show_measured_command(s.ctx);
+  ASSERT_TRUE(s.ws.measured.has_value());
+  EXPECT_EQ(s.ws.measured->y, (std::vector<double>{0.30, 0.35, 0.60}));
+  EXPECT_EQ(
+      s.dialogs.choices_shown.back(),
+      (std::vector<std::string>{"1: Wavenumber (cm-1)", "2: film A", "3: film B", "4: film C"}));
 }
 
 TEST(RedrawCommand, NarrowedRangeKeepsTheGrid) {

@@ -27,9 +27,24 @@ class FakeDialogs : public Dialogs {
     ++asking_saves;
     return save_file(initial_dir);
   }
+  // Answers from choose_answers (nullopt, a cancel, when it is empty); records each question and
+  // its items.
+  std::optional<std::size_t> choose_item(const std::string& question,
+                                         const std::vector<std::string>& items,
+                                         std::size_t) override {
+    questions.push_back(question);
+    choices_shown.push_back(items);
+    if (choose_answers.empty()) return std::nullopt;
+    const auto answer = choose_answers.front();
+    choose_answers.pop_front();
+    return answer;
+  }
 
   std::deque<std::optional<std::string>> open_answers;
   std::deque<std::optional<std::string>> save_answers;
+  std::deque<std::optional<std::size_t>> choose_answers;
+  std::vector<std::string> questions;
+  std::vector<std::vector<std::string>> choices_shown;
   std::vector<std::string> messages;
   std::vector<std::string> notes;
   std::vector<std::string> initial_dirs;

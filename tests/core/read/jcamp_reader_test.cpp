@@ -129,6 +129,163 @@ TEST(JcampReader, ReadsWhatRealWritersVary) {
   }
 }
 
+// What real writers get wrong but leaves one spectrum readable: read, with a note naming what
+// was off and what the data give.
+TEST(JcampReader, ReadsQuirksOfRealWritersWithANote) {
+  const std::vector<double> x10 = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  struct Case {
+    const char* name;
+    std::string file;  // a fixture, or empty for text
+    std::string text;
+    std::vector<double> x, y;
+    std::vector<std::string> notes;  // each the start of a note, in order
+  } cases[] = {
+      {"NIST: every line's X one step behind, FIRSTY rounded",
+       "jcamp_nist_offset.jdx",
+       "",
+       {3000, 3000.5, 3001, 3001.5, 3002, 3002.5, 3003, 3003.5, 3004, 3004.5, 3005, 3005.5},
+       {0.01172, 0.0119, 0.01234, 0.01532, 0.04101, 0.12011, 0.18902, 0.11544, 0.03012, 0.0141,
+        0.01201, 0.01188},
+       {"Every line of ##XYDATA= starts with an abscissa 1 step (0.5) before its first "
+        "ordinate's (some writers repeat the line before's last x); as the 12 ordinates are the "
+        "##NPOINTS= given, x is placed by ##FIRSTX= and ##LASTX=.",
+        "##FIRSTY= 0.0118 (line 13) disagrees with the data: its first ordinate times YFACTOR is "
+        "0.01172; the data are taken."}},
+      {"pairs under ##XYDATA=",
+       "jcamp_xydata_pairs.jdx",
+       "",
+       {150.2, 152.4, 154.5, 156.7, 158.9},
+       {310.5, 355, 1290.25, 402, 318.75},
+       {"##XYDATA= holds (XY..XY) pairs, which JCAMP-DX puts under ##XYPOINTS=: read as x, y "
+        "pairs."}},
+      {"CR line ends",
+       "jcamp_cr_only.jdx",
+       "",
+       {1000, 1001, 1002, 1003, 1004},
+       {0.1, 0.25, 0.9, 0.3, 0.12},
+       {"The lines end with a carriage return alone"}},
+      {"a FIRSTY of 0",
+       "",
+       xydata("##YFACTOR= 0.01\n##FIRSTY= 0\n", "1 100 200 300 400 500 600 700 800 900 1000\n"),
+       x10,
+       x10,
+       {"##FIRSTY= 0 (line 10) disagrees with the data: its first ordinate times YFACTOR is 1; the "
+        "data are taken."}},
+      {"a YFACTOR mistyped by 0.18 %",
+       "",
+       xydata("##YFACTOR= 0.0000100180\n##FIRSTY= 1.00000\n",
+              "1 100000 200000 300000 400000 500000 600000 700000 800000 900000 1000000\n"),
+       x10,
+       {1.0018, 2.0036, 3.0054, 4.0072, 5.009, 6.0108, 7.0126, 8.0144, 9.0162, 10.018},
+       {"##FIRSTY= 1.00000 (line 10) disagrees with the data: its first ordinate times YFACTOR "
+        "is 1.0018; the data are taken."}},
+      {"DELTAX 4 % off what FIRSTX, LASTX and NPOINTS give",
+       "",
+       xydata("##DELTAX= 1.04\n", "1.0 1 2 3 4 5\n6.0 6 7 8 9 10\n"),
+       x10,
+       x10,
+       {"##DELTAX= 1.04 (line 9) disagrees with the sample spacing of 1 that ##FIRSTX=, ##LASTX= "
+        "and the 10 points give: x is placed by those."}},
+      {"LASTX off where DELTAX places the lines",
+       "",
+       xydata("##LASTX= 12\n##DELTAX= 1\n", "1.0 1 2 3 4 5\n6.0 6 7 8 9 10\n"),
+       x10,
+       x10,
+       {"##LASTX= 12 (line 9) disagrees with the lines' abscissae, which place the last point at "
+        "10 in steps of ##DELTAX= 1: x is placed by ##FIRSTX= and ##DELTAX=."}},
+      // The check value of the last line disagrees: that line goes on from its own value.
+      {"a failed DIF check on the last line only",
+       "",
+       xydata("", "1AJJ%j\n5Cjjjjj\n"),
+       x10,
+       {1, 2, 3, 3, 2, 2, 1, 0, -1, -2},
+       {"The last line of ##XYDATA= (line 11): the ordinate check failed: the line starts with 3, "
+        "but the line before ended with 2 (a line of DIF data lost or changed); its points are "
+        "read from its own first value."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const MeasuredSpectrum s =
+        read_jcamp(c.file.empty() ? dir.write("s.jdx", c.text) : testing::fixture(c.file));
+    ASSERT_EQ(s.x.size(), c.x.size());
+    for (std::size_t i = 0; i < c.x.size(); ++i) {
+      EXPECT_NEAR(s.x[i], c.x[i], 1e-9 * std::abs(c.x[i])) << i;
+      EXPECT_NEAR(s.y[i], c.y[i], 1e-12 + 1e-12 * std::abs(c.y[i])) << i;
+    }
+    ASSERT_GE(s.notes.size(), c.notes.size());
+    for (std::size_t k = 0; k < c.notes.size(); ++k) {
+      EXPECT_EQ(s.notes[k].rfind(c.notes[k], 0), 0u) << s.notes[k];
+    }
+  }
+}
+
+// A compound file of several IR or Raman spectra is read one block at a time: the one chosen,
+// or, with none chosen, refused naming them all; a file of one spectrum among other blocks is
+// read without asking.
+TEST(JcampReader, ReadsTheBlockChosenOfACompoundFile) {
+  const std::string two = testing::fixture("jcamp_two_blocks.jdx");
+  try {
+    read_jcamp(two);
+    ADD_FAILURE() << "no error";
+  } catch (const SpectrumChoiceError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              two +
+                  ":1: a compound file of 2 IR or Raman spectra: 1: 'ethanol, liquid film' "
+                  "(line 10), 2: 'ethanol, gas' (line 22); choose one by its number "
+                  "(vibspec-cli: --block N)");
+    EXPECT_EQ(error.kind, SpectrumChoiceError::Kind::kBlock);
+    EXPECT_EQ(error.items, (std::vector<std::string>{"1: 'ethanol, liquid film' (line 10)",
+                                                     "2: 'ethanol, gas' (line 22)"}));
+  }
+  MeasuredChoice choice;
+  choice.block = 1;
+  const MeasuredSpectrum film = read_jcamp(two, nullptr, choice);
+  EXPECT_EQ(film.title, "ethanol, liquid film");
+  EXPECT_EQ(film.x, (std::vector<double>{1000, 1020, 1040, 1060}));
+  EXPECT_EQ(film.y, (std::vector<double>{0.12, 0.85, 0.40, 0.10}));
+  EXPECT_EQ(film.notes.front(),
+            "Spectrum 1 of the 2 in this compound file of 3 blocks: 'ethanol, liquid film', "
+            "lines 10 to 21.");
+  choice.block = 2;
+  const MeasuredSpectrum gas = read_jcamp(two, nullptr, choice);
+  EXPECT_EQ(gas.x, (std::vector<double>{3000, 3005, 3010}));
+  EXPECT_EQ(gas.y_unit, YUnit::kTransmittance);
+  choice.block = 3;
+  try {
+    read_jcamp(two, nullptr, choice);
+    ADD_FAILURE() << "no error";
+  } catch (const IoError& error) {
+    EXPECT_EQ(std::string(error.what())
+                  .rfind(two + ":1: spectrum 3 was chosen, but the file "
+                               "holds 2 IR or Raman spectra: 1: ",
+                         0),
+              0u)
+        << error.what();
+  }
+
+  TempDir dir;
+  const std::string spectrum =
+      "##TITLE= one\n##DATA TYPE= INFRARED SPECTRUM\n##XUNITS= 1/CM\n##YUNITS= ABSORBANCE\n"
+      "##XYPOINTS= (XY..XY)\n1,2 3,4\n##END=\n";
+  const std::string one =
+      dir.write("one.jdx",
+                "##TITLE= link\n##DATA TYPE= LINK\n##BLOCKS= 2\n##TITLE= a structure\n"
+                "##DATA TYPE= STRUCTURE\n##END=\n" +
+                    spectrum + "##END=\n");
+  const MeasuredSpectrum only = read_jcamp(one);
+  EXPECT_EQ(only.x, (std::vector<double>{1, 3}));
+  EXPECT_EQ(
+      only.notes.front(),
+      "The one IR or Raman spectrum in this compound file of 2 blocks: 'one', lines 7 to 13.");
+  // A file of one spectrum is block 1, and has no block 2.
+  const std::string plain = dir.write("plain.jdx", spectrum);
+  choice.block = 1;
+  EXPECT_EQ(read_jcamp(plain, nullptr, choice).x, (std::vector<double>{1, 3}));
+  choice.block = 2;
+  EXPECT_THROW(read_jcamp(plain, nullptr, choice), IoError);
+}
+
 // Every malformed file names the file and the line of the fault and says what is wrong.
 TEST(JcampReader, RefusesMalformedFilesNamingTheLine) {
   const std::string header =
@@ -138,7 +295,8 @@ TEST(JcampReader, RefusesMalformedFilesNamingTheLine) {
     std::string text;
     std::string message;  // after "FILE:"
   } cases[] = {
-      {"a failed DIF check", xydata("", "1AJJ%j\n5CJJJJJ\n"),
+      // A failed check on the table's last line is a note (below); on any other, an error.
+      {"a failed DIF check", xydata("", "1AJJ%j\n5C%j\n7Bjjj\n"),
        "11: the ordinate check failed: the line starts with 3, but the line before ended with 2"},
       {"NPOINTS and the data disagree", xydata("", "1 1 2 3 4 5\n6 6 7 8 9\n"),
        "8: ##NPOINTS= says 10 points, but the ##XYDATA= table from line 9 holds 9"},
@@ -146,10 +304,11 @@ TEST(JcampReader, RefusesMalformedFilesNamingTheLine) {
        xydata("", "1.0 1 2 3 4\n4.0 5 6\n7.0 7 8 9 10\n"),
        "11: the line's abscissa 4 (X times XFACTOR) is not that of its first ordinate, point 5 "
        "at 5"},
-      {"DELTAX disagrees", xydata("##DELTAX= 2\n", "1 1 2 3 4 5 6 7 8 9 10\n"),
-       "9: ##DELTAX= 2 disagrees with (LASTX - FIRSTX) / (NPOINTS - 1) = 1"},
-      {"FIRSTY disagrees with YFACTOR", xydata("##FIRSTY= 5\n", "1 1 2 3 4 5 6 7 8 9 10\n"),
-       "9: ##FIRSTY= 5 disagrees with the data: its first ordinate times YFACTOR is 1"},
+      // Without NPOINTS nothing confirms the count: DELTAX and LASTX must agree.
+      {"DELTAX disagrees, no NPOINTS",
+       header + "##FIRSTX= 1\n##LASTX= 10\n##DELTAX= 2\n##XYDATA= (X++(Y..Y))\n"
+                "1 1 2 3 4 5 6 7 8 9 10\n##END=\n",
+       "7: ##DELTAX= 2 disagrees with (LASTX - FIRSTX) / (NPOINTS - 1) = 1"},
       {"a character of no number", xydata("", "1 1 2 3 4 5 6 7 8 9 x\n"),
        "10: 'x' (column 21) is not part of a JCAMP-DX number"},
       {"a value not known", xydata("", "1 1 2 ? 4 5 6 7 8 9 10\n"),
@@ -159,8 +318,12 @@ TEST(JcampReader, RefusesMalformedFilesNamingTheLine) {
       {"a DUP after the abscissa", xydata("", "1 T 2 3\n"), "10: a DUP count follows the abscissa"},
       {"a line without ordinates", xydata("", "1\n"),
        "10: the line holds an abscissa but no ordinate"},
-      {"a DUP count beyond any spectrum", xydata("", "1As999999999\n"),
-       "10: more than 20000000 points"},
+      // A DUP count stops at NPOINTS, before it fills memory.
+      {"a DUP count beyond NPOINTS", xydata("", "1AT\n1As999999999\n"),
+       "11: a DUP count of 9999999999 runs past the 10 points of ##NPOINTS= (line 8)"},
+      {"a DUP count beyond any spectrum",
+       header + "##FIRSTX= 1\n##DELTAX= 1\n##XYDATA= (X++(Y..Y))\n1As999999999\n",
+       "8: more than 20000000 points"},
       {"no LASTX and no DELTAX", header + "##FIRSTX= 1\n##XYDATA= (X++(Y..Y))\n1 1 2\n##END=\n",
        "6: ##XYDATA= needs ##LASTX= or ##DELTAX= to place its points"},
       {"a number that is none", header + "##FIRSTX= 1,5\n##XYPOINTS=(XY..XY)\n1,1\n##END=\n",
@@ -169,11 +332,15 @@ TEST(JcampReader, RefusesMalformedFilesNamingTheLine) {
        "9: the x unit 'HZ' is not 1/CM, MICROMETERS or NANOMETERS"},
       {"an NMR spectrum", "##TITLE= t\n##DATA TYPE= NMR SPECTRUM\n",
        "2: the data type 'NMR SPECTRUM' is not an IR or Raman spectrum"},
-      {"a compound file", "##TITLE= t\n##DATA TYPE= LINK\n##BLOCKS= 2\n",
-       "2: ##DATA TYPE= LINK: this is a compound file of several blocks"},
-      {"blocks", "##TITLE= t\n##BLOCKS= 2\n", "2: ##BLOCKS=: this is a compound file"},
-      {"a block inside a block", header + "##TITLE= block 1\n",
-       "5: a second ##TITLE= before ##END=: this is a compound file"},
+      // A compound file's blocks are looked at as a whole: one cut short is named.
+      {"a compound file cut short", "##TITLE= t\n##DATA TYPE= LINK\n##BLOCKS= 2\n",
+       " the file ends at line 3 inside the block 't' of line 1, without its ##END="},
+      {"a block inside a block cut short", header + "##TITLE= block 1\n",
+       " the file ends at line 5 inside the block 'block 1' of line 5, without its ##END="},
+      {"blocks without an IR spectrum",
+       "##TITLE= t\n##BLOCKS= 1\n##TITLE= n\n##DATA TYPE= NMR SPECTRUM\n##XYPOINTS= (XY..XY)\n"
+       "1,2\n##END=\n##END=\n",
+       "1: a compound file of 2 blocks, none of them an IR or Raman spectrum (NMR SPECTRUM)"},
       {"n-tuples", header + "##NTUPLES= INFRARED SPECTRUM\n", "5: ##NTUPLES= data"},
       {"a peak table with widths", header + "##PEAK TABLE= (XYW..XYW)\n1,2,3\n##END=\n",
        "5: the table form '(XYW..XYW)' of ##PEAK TABLE= is not read"},
@@ -186,9 +353,13 @@ TEST(JcampReader, RefusesMalformedFilesNamingTheLine) {
       {"a YFACTOR of 0", header + "##YFACTOR= 0\n", "5: ##YFACTOR= is 0"},
       {"an endless line", header + "##XYPOINTS= (XY..XY)\n" + std::string(2 << 20, '1'),
        " line 6 is longer than 1 MiB; no JCAMP-DX file has such lines"},
-      {"a second spectrum after the first",
+      {"a second spectrum after the first, cut short",
        header + "##XYPOINTS= (XY..XY)\n1,2\n##END=\n\n##TITLE= two\n",
-       "9: a second spectrum begins after ##END= at line 7"},
+       " the file ends at line 9 inside the block 'two' of line 9, without its ##END="},
+      // A line one step off, the others not: no constant offset of a writer.
+      {"one line one step off", xydata("", "0.0 1 2 3 4 5\n6.0 6 7 8 9 10\n"),
+       "10: the line's abscissa 0 (X times XFACTOR) is not that of its first ordinate, point 1 at "
+       "1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -284,12 +455,27 @@ TEST(JcampReader, ReadsTheRealFiles) {
     std::string message;
   } refused[] = {
       {"nzhagen__jcamp__data__Robert_J_Lancashire_test_data__compound.jdx",
-       ":3: ##DATA TYPE= LINK: this is a compound file"},
+       ":1: a compound file of 5 IR or Raman spectra: 1: 'block 1' (line 7), 2: 'block 2' "
+       "(line 84), 3: 'block 3' (line 163), 4: 'trans-[Rh(py)4Cl2]Cl.5H2O' (line 294), 5: "
+       "'block 5' (line 372); choose one by its number"},
       {"nzhagen__jcamp__data__Robert_J_Lancashire_test_data__o10.jdx",
        ":3: the data type 'NMR SPECTRUM' is not an IR or Raman spectrum"},
       {"nzhagen__jcamp__data__Robert_J_Lancashire_test_data__pktab1.jdx",
        ":3: the data type 'MASS SPECTRUM' is not an IR or Raman spectrum"},
   };
+  // Each of the compound file's five spectra, chosen by its number.
+  const std::size_t block_points[] = {1976, 1976, 3951, 1976, 3951};
+  for (int block = 1; block <= 5; ++block) {
+    SCOPED_TRACE(block);
+    MeasuredChoice choice;
+    choice.block = block;
+    const MeasuredSpectrum s =
+        read_jcamp(folder + "nzhagen__jcamp__data__Robert_J_Lancashire_test_data__compound.jdx",
+                   nullptr, choice);
+    EXPECT_EQ(s.x.size(), block_points[block - 1]);
+    EXPECT_DOUBLE_EQ(s.x.front(), 4400);
+    EXPECT_DOUBLE_EQ(s.x.back(), 450);
+  }
   for (const Refused& r : refused) {
     SCOPED_TRACE(r.file);
     try {

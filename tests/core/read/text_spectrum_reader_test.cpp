@@ -139,6 +139,128 @@ TEST(TextSpectrumReader, RefusesMalformedFilesNamingTheLine) {
   }
 }
 
+// Several spectra side by side: read by the columns chosen, by number or heading; refused
+// naming them where none were chosen.
+TEST(TextSpectrumReader, ReadsTheColumnsChosen) {
+  const std::string three = testing::fixture("text_three_columns.txt");
+  const std::vector<double> x = {1000, 1001.5, 1003};
+  struct Case {
+    const char* x_column;
+    const char* y_column;
+    std::vector<double> y;
+    std::string note;
+  } cases[] = {
+      {"",
+       "3",
+       {0.20, 0.25, 0.50},
+       "x from column 1 ('Wavenumber (cm-1)') and y from column 3 ('film B') of the 4."},
+      {"1",
+       "film C",
+       {0.30, 0.35, 0.60},
+       "x from column 1 ('Wavenumber (cm-1)') and y from column 4 ('film C') of the 4."},
+      {"wavenumber(CM-1)",
+       "FILM_A",
+       {0.10, 0.15, 0.40},
+       "x from column 1 ('Wavenumber (cm-1)') and y from column 2 ('film A') of the 4."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.y_column);
+    MeasuredChoice choice;
+    choice.x_column = c.x_column;
+    choice.y_column = c.y_column;
+    const MeasuredSpectrum s = read_text_spectrum(three, nullptr, choice);
+    EXPECT_EQ(s.x, x);
+    EXPECT_EQ(s.y, c.y);
+    EXPECT_EQ(s.notes.front(), c.note);
+  }
+  try {
+    read_text_spectrum(three);
+    ADD_FAILURE() << "no error";
+  } catch (const SpectrumChoiceError& error) {
+    EXPECT_EQ(error.kind, SpectrumChoiceError::Kind::kColumns);
+    EXPECT_EQ(error.items, (std::vector<std::string>{"1: Wavenumber (cm-1)", "2: film A",
+                                                     "3: film B", "4: film C"}));
+  }
+  // Two columns swapped.
+  TempDir dir;
+  MeasuredChoice swapped;
+  swapped.x_column = "2";
+  swapped.y_column = "1";
+  EXPECT_EQ(read_text_spectrum(dir.write("two.txt", "5 1000\n6 1001\n"), nullptr, swapped).x,
+            (std::vector<double>{1000, 1001}));
+
+  struct Bad {
+    const char* x_column;
+    const char* y_column;
+    std::string message;  // after "FILE"
+  } bad[] = {
+      {"", "5", ":2: the y column '5' was chosen, but the data hold 4 columns, from 1 to 4"},
+      {"", "film D",
+       ":2: the y column 'film D' was chosen, but no column is headed so; the 4 columns of the "
+       "data are 'Wavenumber (cm-1)', 'film A', 'film B', 'film C': choose by heading or by "
+       "number"},
+      {"2", "film A", ":2: x and y are both column 2; choose two different columns"},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.y_column);
+    MeasuredChoice choice;
+    choice.x_column = b.x_column;
+    choice.y_column = b.y_column;
+    try {
+      read_text_spectrum(three, nullptr, choice);
+      ADD_FAILURE() << "no error";
+    } catch (const IoError& error) {
+      EXPECT_EQ(std::string(error.what()), three + b.message);
+    }
+  }
+}
+
+// A header's NPOINTS must count the points read: a JASCO export cut in half is refused. FIRSTX
+// and LASTX off the data are noted. Lines may end with CR alone.
+TEST(TextSpectrumReader, ChecksTheHeadersCountAndEnds) {
+  const std::string cut = testing::fixture("text_jasco_cut.csv");
+  try {
+    read_text_spectrum(cut);
+    ADD_FAILURE() << "no error";
+  } catch (const IoError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              cut +
+                  ":9: the header's NPOINTS says 12 points, but the data from line 12 hold 6: "
+                  "the file is cut short, and would be drawn as if it were whole");
+  }
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t points;
+    std::vector<std::string> notes;  // the first ones
+  } cases[] = {
+      {"the count and ends agree",
+       "NPOINTS,3\nFIRSTX,1000.0\nLASTX,1002.0\n1000,1\n1001,2\n1002,3\n",
+       3,
+       {"3 header lines before the data at line 4 passed over."}},
+      {"LASTX off",
+       "NPOINTS;3\nFIRSTX;1000,0\nLASTX;1003,5\n1000;1\n1001;2\n1002;3\n",
+       3,
+       {"The header's LASTX 1003,5 (line 3) disagrees with the data's last x, 1002: the data "
+        "are taken."}},
+      {"CR line ends",
+       "1\t2\r3\t4\r",
+       2,
+       {"The lines end with a carriage return alone (as on old Mac OS), not a line feed: read "
+        "all the same."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MeasuredSpectrum s = read_text_spectrum(dir.write("s.csv", c.text));
+    EXPECT_EQ(s.x.size(), c.points);
+    ASSERT_GE(s.notes.size(), c.notes.size());
+    EXPECT_EQ(std::vector<std::string>(
+                  s.notes.begin(), s.notes.begin() + static_cast<std::ptrdiff_t>(c.notes.size())),
+              c.notes);
+  }
+}
+
 TEST(TextSpectrumReader, ReadsTheRealFiles) {
   VIBSPEC_NEEDS_REAL_OUTPUTS();
   const std::string folder = testing::real_outputs() + "/experiment/";
