@@ -11,7 +11,8 @@
 namespace vibspec {
 
 // A file a command reads, which none of its saves may replace: path, and what it is to the
-// command, as messages name it ("imported output", "style file", "measured spectrum").
+// command, as messages name it ("imported output", "style file", "measured spectrum"). A bare
+// name is an imported output, so that a list of the imported files' names is a list of inputs.
 struct SaveInput {
   SaveInput(std::string file, std::string role = "imported output")
       : path(std::move(file)), what(std::move(role)) {}
