@@ -10,11 +10,13 @@
 #include <iostream>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "cli/compare_command.h"
 #include "cli/export_command.h"
 #include "cli/options.h"
 #include "cli/spectrum_command.h"
+#include "cli/targets.h"
 #include "cli/terminal_progress.h"
 #include "core/commands.h"
 #include "core/errors.h"
@@ -140,16 +142,17 @@ int run_synthesis(Options& o, std::ostream& out, std::ostream& err, TerminalProg
   if (o.png) draw_view(*ctx.view_surface);
   // The door checks every target before anything is written, and puts the files in place only
   // when all of them are complete and the copy for standard output has gone out.
-  SaveDoor door(imported_files(ws));
+  SaveDoor door(read_files(ws));
+  for (SaveInput& input : files_read(o)) door.protect(std::move(input));
   AtomicFile* report = nullptr;
   if (o.command == "report") {
     check_report(ws, o.controls);
-    report = !o.out || *o.out == "-" ? &door.open_copy_to(out, "the report") : &door.open(*o.out);
+    report = &open_target(door, out, o.out.value_or("-"), "the report");
   }
-  AtomicFile* picture = o.png ? &door.open(*o.png) : nullptr;
-  AtomicFile* svg = o.svg ? &door.open(*o.svg) : nullptr;
-  AtomicFile* pdf = o.pdf ? &door.open(*o.pdf) : nullptr;
-  const ExportFiles exports = open_export_files(door, o);
+  AtomicFile* picture = o.png ? &open_target(door, out, *o.png, "the PNG picture") : nullptr;
+  AtomicFile* svg = o.svg ? &open_target(door, out, *o.svg, "the SVG picture") : nullptr;
+  AtomicFile* pdf = o.pdf ? &open_target(door, out, *o.pdf, "the PDF picture") : nullptr;
+  const ExportFiles exports = open_export_files(door, o, out);
   if (report) write_report_to(*report, ws, o.controls, progress);
   write_export_files(exports, ws, o.controls);
   const std::vector<std::string> about = picture_about(ws, o.controls, VIBSPEC_VERSION, o.layout);
@@ -204,6 +207,13 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   if (!o.quiet && &err == &std::cerr && ::isatty(STDERR_FILENO) == 1) progress.emplace();
   TerminalProgress* shown = progress ? &*progress : nullptr;
   try {
+    // `report a.out >> a.out` would add the report to the file it reads; the shell opened the
+    // file before the program started, so the descriptor is all there is to check.
+    if (&out == &std::cout) {
+      if (const std::optional<std::string> what = standard_output_use(o)) {
+        refuse_output_into_inputs(STDOUT_FILENO, files_read(o), *what);
+      }
+    }
     if (o.command == "spectrum") return run_spectrum(o, out, err, shown);
     if (o.command == "compare") return run_compare(o, out, err, shown);
     return o.command == "table" ? run_table(o, out, err, shown)

@@ -1,14 +1,15 @@
 #include "cli/export_command.h"
 
+#include "cli/targets.h"
 #include "core/export_commands.h"
 
 namespace vibspec {
 
-ExportFiles open_export_files(SaveDoor& door, const Options& o) {
+ExportFiles open_export_files(SaveDoor& door, const Options& o, std::ostream& out) {
   ExportFiles files;
-  if (o.csv) files.csv = &door.open(*o.csv);
-  if (o.jcamp) files.jcamp = &door.open(*o.jcamp);
-  if (o.jcamp2) files.jcamp2 = &door.open(*o.jcamp2);
+  if (o.csv) files.csv = &open_target(door, out, *o.csv, "the CSV");
+  if (o.jcamp) files.jcamp = &open_target(door, out, *o.jcamp, "the JCAMP-DX of spectrum 1");
+  if (o.jcamp2) files.jcamp2 = &open_target(door, out, *o.jcamp2, "the JCAMP-DX of spectrum 2");
   return files;
 }
 

@@ -217,8 +217,19 @@ const char* const kUsage =
     "                                nu0 get 0. The mode tables keep the activities\n"
     "  --quiet, -q                   no progress line (shown on standard error at a terminal\n"
     "                                while long work runs)\n"
+    "A file to write given as - is standard output (one of them at most; ./- is a file named -).\n"
     "Messages that the windows show in message boxes go to standard error.\n"
     "Exit status: 0 done, 1 error, 2 bad usage.\n";
+
+std::array<TargetOption, 7> target_options(const Options& o) {
+  return {{{"-o", &o.out, "the report"},
+           {"--png", &o.png, "the PNG picture"},
+           {"--svg", &o.svg, "the SVG picture"},
+           {"--pdf", &o.pdf, "the PDF picture"},
+           {"--csv", &o.csv, "the CSV"},
+           {"--jcamp", &o.jcamp, "the JCAMP-DX of spectrum 1"},
+           {"--jcamp2", &o.jcamp2, "the JCAMP-DX of spectrum 2"}}};
+}
 
 Options parse_options(const std::vector<std::string>& args) {
   Options o;
@@ -417,6 +428,17 @@ Options parse_options(const std::vector<std::string>& args) {
     if (*target && (*target)->empty()) throw Usage("a file name to write may not be empty");
   }
   if (o.exp && o.exp->empty()) throw Usage("--exp needs a file name");
+  // "-" is standard output, which takes one file: the report without -o counts as one.
+  std::string to_standard_output = o.command == "report" && !o.out ? "the report (no -o)" : "";
+  for (const TargetOption& target : target_options(o)) {
+    if (!*target.file || **target.file != "-") continue;
+    if (!to_standard_output.empty()) {
+      throw Usage(to_standard_output + " and " + target.option +
+                  " - both write to standard output; give one of them a file name (./- for a "
+                  "file named -)");
+    }
+    to_standard_output = std::string(target.option) + " -";
+  }
   const std::pair<const char*, const std::optional<std::string>*> targets[] = {
       {"-o", &o.out}, {"--png", &o.png}, {"--svg", &o.svg}, {"--pdf", &o.pdf}};
   for (std::size_t i = 0; i < std::size(targets); ++i) {

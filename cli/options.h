@@ -63,6 +63,15 @@ struct Options {
   std::optional<std::array<double, 2>> fit_range;
 };
 
+// A file the options name to write: its option, where the name is kept, and what the file
+// holds, as messages about standard output name it.
+struct TargetOption {
+  const char* option;  // "-o", "--png", ...
+  const std::optional<std::string>* file;
+  const char* what;  // "the report", "the PNG picture", ...
+};
+std::array<TargetOption, 7> target_options(const Options& o);
+
 // Bad usage: the message says what is wrong; the caller adds the usage text and exits with 2.
 struct Usage : std::runtime_error {
   using std::runtime_error::runtime_error;

@@ -208,6 +208,8 @@ void import_command(CommandContext& ctx, ImportKind kind) {
   (slot == 1 ? ws.StringGrid1 : ws.StringGrid2) = std::move(table.grid);
   ws.nspec = slot;
   ws.frequency_scale = ctx.frequency_scale;
+  ws.raman_intensity = kind == kRaman ? ctx.raman_intensity : std::nullopt;
+  ws.imaginary_left_out = ctx.leave_out_imaginary;
   if (slot == 1) ws.vib_type = kind;
   ws.FileDum.swap(file_names);
   ws.n_freq = table.n_freq;
@@ -266,6 +268,8 @@ void redraw(CommandContext& ctx, bool say_done) {
   draw_both(ctx, ws.spare, ws.nspec, true, picture_labels(ctx, ctx.frequency_scale));
   std::swap(ws.spectra, ws.spare);
   ws.frequency_scale = ctx.frequency_scale;
+  ws.raman_intensity = kind == kRaman ? ctx.raman_intensity : std::nullopt;
+  ws.imaginary_left_out = ctx.leave_out_imaginary;
   if (auto note = sampling_note(ws.spectra, ctx.controls, ws.separator)) {
     ctx.dialogs.show_note(*note);
   }
@@ -337,7 +341,7 @@ void save_picture_command(CommandContext& ctx, const std::function<void(AtomicFi
   const std::optional<std::string> chosen = ctx.dialogs.save_file_asking(initial_directory(ws));
   if (!chosen) return;
   if (ctx.remember_directories) remember_directory(ws, *chosen, ctx.dialogs);
-  SaveDoor door(imported_files(ws));
+  SaveDoor door(read_files(ws));
   write(door.open(*chosen));
   door.commit();
 }

@@ -1,6 +1,7 @@
 #include "core/export_commands.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -13,7 +14,7 @@ namespace vibspec {
 
 void write_data_csv(AtomicFile& file, const Workspace& ws) {
   write_samples_csv(file, ws.spectra, ws.nspec, shown_samples(ws.spectra),
-                    ws.measured ? &*ws.measured : nullptr);
+                    ws.measured ? &*ws.measured : nullptr, synthesis_about(ws, false));
 }
 
 void write_data_jcamp(AtomicFile& file, const Workspace& ws, const Controls& controls, int slot,
@@ -22,6 +23,7 @@ void write_data_jcamp(AtomicFile& file, const Workspace& ws, const Controls& con
   text.title = base_name(ws.FileDum[static_cast<std::size_t>(slot)]);
   text.raman = ws.vib_type == kRaman;
   text.comments = provenance(ws, controls, version);
+  for (std::string& line : synthesis_about(ws, false)) text.comments.push_back(std::move(line));
   write_jcamp(file, ws.spectra.x_calc, slot == 2 ? ws.spectra.y2_calc : ws.spectra.y_calc,
               shown_samples(ws.spectra), text);
 }
@@ -38,7 +40,7 @@ void export_data_command(CommandContext& ctx, DataExport what, const std::string
   const std::optional<std::string> chosen = ctx.dialogs.save_file_asking(initial_directory(ws));
   if (!chosen) return;
   if (ctx.remember_directories) remember_directory(ws, *chosen, ctx.dialogs);
-  SaveDoor door(imported_files(ws));
+  SaveDoor door(read_files(ws));
   AtomicFile& file = door.open(*chosen);
   if (what == DataExport::kCsv) {
     write_data_csv(file, ws);

@@ -15,11 +15,13 @@ class AtomicFile;
 enum class DataExport { kCsv, kJcamp1, kJcamp2 };
 
 // The shown range's samples as CSV (write_samples_csv), with the measured column when a
-// measured spectrum is shown.
+// measured spectrum is shown, and the choices of synthesis_about that differ from a plain
+// spectrum as "#" lines before the header.
 void write_data_csv(AtomicFile& file, const Workspace& ws);
 
 // Spectrum slot (1 or 2) over the shown range as JCAMP-DX, titled with its file's name, the
-// provenance lines as $$ comments. version: the program's, e.g. "0.1.0".
+// provenance lines and the choices of synthesis_about that differ from a plain spectrum as $$
+// comments. version: the program's, e.g. "0.1.0".
 void write_data_jcamp(AtomicFile& file, const Workspace& ws, const Controls& controls, int slot,
                       const std::string& version);
 

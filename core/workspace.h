@@ -8,6 +8,7 @@
 
 #include "core/picture/overlay.h"
 #include "core/read/table_origin.h"
+#include "core/spectrum/raman_intensity.h"
 #include "core/spectrum/spectra.h"
 #include "core/text_grid.h"
 
@@ -35,6 +36,10 @@ struct Workspace {
   char separator = '.';                     // the locale's decimal separator
   // The frequency scale factors that spectra were computed with.
   std::array<double, 2> frequency_scale = {1.0, 1.0};
+  // The laser of the Raman intensities that spectra were computed as; none for activities and IR.
+  std::optional<RamanLaser> raman_intensity;
+  // Whether spectra were computed with the imaginary modes left out.
+  bool imaginary_left_out = false;
   bool dirinfo_write_reported = false;    // a failing directory memory is said once per run
   std::optional<MeasuredTrace> measured;  // the view's measured spectrum, when one is shown
 };

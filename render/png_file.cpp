@@ -11,6 +11,7 @@
 
 #include "core/errors.h"
 #include "core/save/atomic_file.h"
+#include "core/save/one_line.h"
 
 namespace vibspec {
 
@@ -31,7 +32,8 @@ void set_png_about(QImage& image, const std::vector<std::string>& about) {
   if (about.empty()) return;
   QString description;
   for (const std::string& line : about) {
-    const QString text = QString::fromStdString(line);
+    // Text chunks hold no control characters but the line feed.
+    const QString text = QString::fromStdString(xml_characters(line));
     description += text + QLatin1Char('\n');
     const qsizetype colon = text.indexOf(QLatin1String(": "));
     if (colon <= 0) continue;

@@ -19,10 +19,14 @@
 
 #include "core/errors.h"
 #include "core/save/atomic_file.h"
+#include "core/save/one_line.h"
 #include "render/painter_text.h"
 
 namespace vibspec {
 namespace {
+
+constexpr const char* kTitleMark = "vibspec-title";
+constexpr const char* kDescriptionMark = "vibspec-description";
 
 QColor to_qcolor(Rgb c) { return QColor(c.r, c.g, c.b); }
 
@@ -50,29 +54,6 @@ QString to_qstring(const std::string& s) {
   return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
-std::string xml_escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 std::string joined(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
@@ -85,8 +66,8 @@ std::string rdf_description(const VectorPicture& picture) {
          "xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
          "<rdf:Description rdf:about=\"\">"
          "<dc:title>" +
-         xml_escaped(picture.title) + "</dc:title><dc:creator>" + xml_escaped(picture.creator) +
-         "</dc:creator><dc:description>" + xml_escaped(joined(picture.about)) +
+         xml_text(picture.title) + "</dc:title><dc:creator>" + xml_text(picture.creator) +
+         "</dc:creator><dc:description>" + xml_text(joined(picture.about)) +
          "</dc:description></rdf:Description></rdf:RDF>";
 }
 
@@ -195,10 +176,13 @@ void VectorSurface::line_to(int x, int y) {
 void VectorSurface::text(int x, int y, std::string_view utf8, Align h, Align v, bool upright) {
   flush_path();
   painter_.setPen(QPen(to_qcolor(pen_)));
-  draw_plot_text(painter_, font_, x, y, utf8, h, v, upright);
+  // A file name in the legend may hold control characters, which no XML document may hold.
+  draw_plot_text(painter_, font_, x, y, xml_characters(utf8), h, v, upright);
 }
 
-int VectorSurface::text_width(std::string_view utf8) const { return plot_text_width(font_, utf8); }
+int VectorSurface::text_width(std::string_view utf8) const {
+  return plot_text_width(font_, xml_characters(utf8));
+}
 
 int VectorSurface::text_height() const { return plot_text_height(font_); }
 
@@ -258,8 +242,11 @@ QByteArray svg_document(const VectorPicture& picture, const VectorTraceSource& s
     generator.setSize(QSize(w, h));
     generator.setViewBox(QRect(0, 0, w, h));
     generator.setResolution(std::max(picture.dpi, 1));
-    generator.setTitle(to_qstring(picture.title));
-    generator.setDescription(to_qstring(joined(picture.about)));
+    // Qt writes the title and the description as they are given: a file name such as
+    // "a<b>&c.out" would make the document ill-formed. They are written below instead, where
+    // Qt writes these words.
+    generator.setTitle(QString::fromLatin1(kTitleMark));
+    generator.setDescription(QString::fromLatin1(kDescriptionMark));
     QPainter painter(&generator);
     VectorSurface surface(painter, w, h, picture.text_scale, source);
     draw(surface);
@@ -269,11 +256,13 @@ QByteArray svg_document(const VectorPicture& picture, const VectorTraceSource& s
   QByteArray bytes = buffer.data();
   set_svg_size(bytes, picture.width_mm, picture.height_mm);
   // Qt's generator writes no <metadata>: it goes after the description.
-  const QByteArray metadata = QByteArray("<metadata>") +
-                              QByteArray::fromStdString(rdf_description(picture)) +
-                              QByteArray("</metadata>\n");
-  const qsizetype at = bytes.indexOf("</desc>");
-  if (at >= 0) bytes.insert(at + qsizetype(sizeof("</desc>") - 1) + 1, metadata);
+  const std::string head = "<title>" + xml_text(picture.title) + "</title>\n<desc>" +
+                           xml_text(joined(picture.about)) + "</desc>\n<metadata>" +
+                           rdf_description(picture) + "</metadata>";
+  const QByteArray marks =
+      QByteArray("<title>") + kTitleMark + "</title>\n<desc>" + kDescriptionMark + "</desc>";
+  const qsizetype at = bytes.indexOf(marks);
+  if (at >= 0) bytes.replace(at, marks.size(), QByteArray::fromStdString(head));
   return bytes;
 }
 

@@ -1,6 +1,7 @@
 #include "core/picture/style.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/read/line_reader.h"
@@ -96,8 +97,7 @@ void RecolourSurface::set_pen(Rgb colour) {
 std::vector<std::string> picture_about(const Workspace& ws, const Controls& controls,
                                        const std::string& version, const PictureLayout& layout) {
   std::vector<std::string> lines = provenance(ws, controls, version);
-  lines.push_back("frequency scale factors: " + number_to_text(ws.frequency_scale[0], '.') + ", " +
-                  number_to_text(ws.frequency_scale[1], '.'));
+  for (std::string& line : synthesis_about(ws, true)) lines.push_back(std::move(line));
   if (ws.measured) lines.push_back("measured: " + base_name(ws.measured->path));
   // One spectrum has no difference to leave out.
   PictureLayout shown = layout;

@@ -77,8 +77,9 @@ class RecolourSurface : public PlotSurface {
   TraceColours colours_;
 };
 
-// How a picture was made, for its metadata: the lines of provenance() and the frequency scale
-// factors, the measured spectrum's file where one is shown and the layout where it is not the
+// How a picture was made, for its metadata: the lines of provenance() and of synthesis_about()
+// (the frequency scale factors always; the Raman laser and the imaginary modes left out where
+// they apply), the measured spectrum's file where one is shown and the layout where it is not the
 // default, e.g. "frequency scale factors: 0.9614, 1", "measured: film.jdx", "layout: stacked".
 std::vector<std::string> picture_about(const Workspace& ws, const Controls& controls,
                                        const std::string& version,

@@ -35,7 +35,7 @@ SampleRange shown_samples(const Spectra& spectra) {
 }
 
 void write_samples_csv(AtomicFile& file, const Spectra& spectra, int nspec, SampleRange range,
-                       const MeasuredTrace* measured) {
+                       const MeasuredTrace* measured, const std::vector<std::string>& comments) {
   const bool two = nspec >= 2;
   std::vector<std::optional<double>> measured_values;
   if (measured != nullptr && !measured->sticks) {
@@ -47,6 +47,7 @@ void write_samples_csv(AtomicFile& file, const Spectra& spectra, int nspec, Samp
                             error.what());
     }
   }
+  for (const std::string& comment : comments) file.write("# " + one_line(comment) + "\r\n");
   std::string header = two ? "wavenumber_cm-1,S1,S2,difference" : "wavenumber_cm-1,S1";
   if (measured != nullptr) header += ",measured";
   file.write(header + "\r\n");

@@ -28,9 +28,13 @@ SampleRange shown_samples(const Spectra& spectra);
 // spectrum a last column "measured": its value at the sample's wavenumber, interpolated as the
 // match scores interpolate it (shown_scores.h), and empty outside its range and for a peak
 // table, which has no values between its lines. Throws ConversionError naming the measured file
-// when its x turns back.
+// when its x turns back. Each of comments goes before the header as a line "# comment", as
+// pandas (comment='#'), numpy.loadtxt, gnuplot and R's read.csv(comment.char = "#") pass them
+// over, and the measured-spectrum reader takes them for header lines; without comments the
+// file starts with the header.
 void write_samples_csv(AtomicFile& file, const Spectra& spectra, int nspec, SampleRange range,
-                       const MeasuredTrace* measured = nullptr);
+                       const MeasuredTrace* measured = nullptr,
+                       const std::vector<std::string>& comments = {});
 
 // What a JCAMP-DX file says about the spectrum besides its samples.
 struct JcampText {

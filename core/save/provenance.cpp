@@ -1,5 +1,6 @@
 #include "core/save/provenance.h"
 
+#include <cmath>
 #include <filesystem>
 
 #include "core/read/num_text.h"
@@ -40,6 +41,24 @@ std::vector<std::string> provenance(const Workspace& ws, const Controls& control
   }
   lines.push_back("range: " + number_to_text(ws.spectra.gxmin, '.') + " to " +
                   number_to_text(ws.spectra.gxmax, '.') + " cm-1");
+  return lines;
+}
+
+std::vector<std::string> synthesis_about(const Workspace& ws, bool always_scales) {
+  std::vector<std::string> lines;
+  if (always_scales || ws.frequency_scale[0] != 1.0 || ws.frequency_scale[1] != 1.0) {
+    lines.push_back("frequency scale factors: " + number_to_text(ws.frequency_scale[0], '.') +
+                    ", " + number_to_text(ws.frequency_scale[1], '.'));
+  }
+  if (ws.vib_type == kRaman && ws.raman_intensity) {
+    const RamanLaser& laser = *ws.raman_intensity;
+    // 532 nm is 1e7 / 532 = 18796.99 cm-1.
+    const double laser_cm = std::round(1e9 / laser.wavelength_nm) / 100;
+    lines.push_back("Raman intensities: laser " + number_to_text(laser.wavelength_nm, '.') +
+                    " nm (" + number_to_text(laser_cm, '.') + " cm-1), " +
+                    number_to_text(laser.temperature_k, '.') + " K");
+  }
+  if (ws.imaginary_left_out) lines.push_back("imaginary modes: left out");
   return lines;
 }
 

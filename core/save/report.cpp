@@ -50,13 +50,15 @@ void write_report(const std::string& path, const Workspace& ws, const Controls& 
   // Both factors come first: a weight that is no number stops the save before any file is
   // touched.
   check_report(ws, controls);
-  SaveDoor door(imported_files(ws));
+  SaveDoor door(read_files(ws));
   write_report_to(door.open(path), ws, controls, progress);
   door.commit();
 }
 
-std::vector<std::string> imported_files(const Workspace& ws) {
-  return {ws.FileDum[0], ws.FileDum[1], ws.FileDum[2], ws.measured ? ws.measured->path : ""};
+std::vector<SaveInput> read_files(const Workspace& ws) {
+  std::vector<SaveInput> files{ws.FileDum[0], ws.FileDum[1], ws.FileDum[2]};
+  if (ws.measured) files.emplace_back(ws.measured->path, "measured spectrum");
+  return files;
 }
 
 void check_report(const Workspace& ws, const Controls& controls) {

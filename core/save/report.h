@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/controls.h"
+#include "core/save/save_door.h"
 #include "core/workspace.h"
 
 namespace vibspec {
@@ -24,7 +25,7 @@ void write_report_to(AtomicFile& file, const Workspace& ws, const Controls& cont
                      Progress* progress);
 
 // The files the workspace's data were read from (the imported outputs and the measured
-// spectrum); a save must not replace any of them.
-std::vector<std::string> imported_files(const Workspace& ws);
+// spectrum), for the save door: a save must not replace any of them.
+std::vector<SaveInput> read_files(const Workspace& ws);
 
 }  // namespace vibspec

@@ -51,16 +51,23 @@ std::optional<Identity> identity_of(const AtomicFile& file) {
       std::string(folder) + "/" + (slash == std::string::npos ? target : target.substr(slash + 1))};
 }
 
-void refuse_imported_target(const std::string& target, const std::vector<std::string>& inputs) {
+// The input that st is, by device and inode; nullptr when it is none of them. An input that
+// cannot be read now cannot be replaced by mistake either.
+const SaveInput* input_with_identity(const struct stat& st, const std::vector<SaveInput>& inputs) {
+  for (const SaveInput& input : inputs) {
+    struct stat in {};
+    if (input.path.empty() || ::stat(input.path.c_str(), &in) != 0) continue;
+    if (in.st_dev == st.st_dev && in.st_ino == st.st_ino) return &input;
+  }
+  return nullptr;
+}
+
+void refuse_input_target(const std::string& target, const std::vector<SaveInput>& inputs) {
   struct stat out {};
   if (::stat(target.c_str(), &out) != 0) return;  // a new file cannot be an input
-  for (const std::string& input : inputs) {
-    struct stat in {};
-    if (input.empty() || ::stat(input.c_str(), &in) != 0) continue;
-    if (in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
-      throw IoError("cannot write " + file_name(target) + ": it is the imported output " +
-                    file_name(input) + "; choose another name");
-    }
+  if (const SaveInput* input = input_with_identity(out, inputs)) {
+    throw IoError("cannot write " + file_name(target) + ": it is the " + input->what + " " +
+                  file_name(input->path) + "; choose another name");
   }
 }
 
@@ -135,13 +142,20 @@ struct SaveDoor::Copy {
   }
 };
 
-SaveDoor::SaveDoor(std::vector<std::string> inputs) : inputs_(std::move(inputs)) {}
+SaveDoor::SaveDoor(std::vector<SaveInput> inputs) : inputs_(std::move(inputs)) {}
 
 SaveDoor::~SaveDoor() = default;
 
 AtomicFile& SaveDoor::open(const std::string& path) {
   if (path.empty()) throw IoError("cannot write '': the file name is empty");
-  refuse_imported_target(path, inputs_);
+  // The batch command sends "-" to standard output before it gets here; a file of that name
+  // would be lost to every command that reads it back.
+  if (path == "-") {
+    throw IoError(
+        "cannot write -: '-' stands for standard output; write ./- for a file of that "
+        "name");
+  }
+  refuse_input_target(path, inputs_);
   auto target = std::make_unique<Target>(path);
   target->identity = identity_of(target->file);
   if (target->identity) {
@@ -156,6 +170,8 @@ AtomicFile& SaveDoor::open(const std::string& path) {
   return targets_.back()->file;
 }
 
+void SaveDoor::protect(SaveInput input) { inputs_.push_back(std::move(input)); }
+
 AtomicFile& SaveDoor::open_copy_to(std::ostream& out, const std::string& what) {
   copies_.push_back(std::make_unique<Copy>(out, what, anonymous_temporary(what)));
   return copies_.back()->file;
@@ -166,6 +182,16 @@ void SaveDoor::commit() {
   for (const auto& target : targets_) target->file.finish();
   for (const auto& copy : copies_) copy->copy();
   for (const auto& target : targets_) target->file.publish();
+}
+
+void refuse_output_into_inputs(int fd, const std::vector<SaveInput>& inputs,
+                               const std::string& what) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (const SaveInput* input = input_with_identity(st, inputs)) {
+    throw IoError("cannot write " + what + " to standard output: it is the " + input->what + " " +
+                  file_name(input->path) + "; send it to another file");
+  }
 }
 
 void write_checked(std::ostream& out, std::string_view text, const std::string& what) {

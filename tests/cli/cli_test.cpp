@@ -486,5 +486,27 @@ TEST(BatchExport, WritesTheShownSamplesAndRefusesWhatItMustNot) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("x.csv")));
 }
 
+// The choices that the spectra were computed with, as the import and the Update that follows it
+// keep them, go into both exports.
+TEST(BatchExport, SaysTheFactorsTheLaserAndTheImaginaryModes) {
+  TempDir dir;
+  const BatchRun r =
+      run({"export", "--kind", "raman", testing::fixture("co2_raman.out"), "--scale1", "0.97",
+           "--raman-intensity", "785:77", "--no-imaginary", "--xmin", "500", "--xmax", "2500",
+           "--csv", dir.file("s.csv"), "--jcamp", dir.file("s.jdx")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<std::string> lines = {"frequency scale factors: 0.97, 1",
+                                          "Raman intensities: laser 785 nm (12738.85 cm-1), 77 K",
+                                          "imaginary modes: left out"};
+  std::string csv_head, jcamp_comments;
+  for (const std::string& line : lines) {
+    csv_head += "# " + line + "\r\n";
+    jcamp_comments += "$$ " + line + "\r\n";
+  }
+  EXPECT_TRUE(
+      testing::read_file(dir.file("s.csv")).starts_with(csv_head + "wavenumber_cm-1,S1\r\n"));
+  EXPECT_NE(testing::read_file(dir.file("s.jdx")).find(jcamp_comments), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vibspec

@@ -32,13 +32,14 @@ BatchRun run_in_child(const std::vector<std::string>& args, const std::function<
   return testing::run_cli_in_child(args, setup);
 }
 
-// Name and content of every file in a folder; links shown by their target.
+// Name and content of every file in a folder; links shown by their target, folders as "/".
 std::map<std::string, std::string> snapshot(const std::string& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename();
-    files[name] = entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string()
-                                     : testing::read_file(entry.path().string());
+    files[name] = entry.is_symlink()     ? "-> " + fs::read_symlink(entry.path()).string()
+                  : entry.is_directory() ? "/"
+                                         : testing::read_file(entry.path().string());
   }
   return files;
 }
@@ -63,6 +64,11 @@ TEST(SaveSafety, AFailedSaveChangesNoFileAndSaysWhy) {
   const std::string locked = dir.write("locked.txt", "locked report\r\n");
   fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   fs::create_hard_link(in, dir.file("alias.out"));
+  const std::string style = dir.write("plot.style", "palette = okabe-ito\n");
+  fs::create_hard_link(style, dir.file("alias.style"));
+  fs::create_directory(dir.file("sub"));
+  const std::string measured = dir.write("film.csv", "500,0.1\n1000,0.5\n3000,0.2\n");
+  fs::create_symlink("film.csv", dir.file("film-link.csv"));
   fs::permissions(in, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                           fs::perms::others_read);
   const std::vector<std::string> report = {"report", "--kind", "raman", in};
@@ -100,6 +106,21 @@ TEST(SaveSafety, AFailedSaveChangesNoFileAndSaysWhy) {
            "; choose another name"},
       {"picture over the imported output", with({"-o", dir.file("new.txt"), "--png", in}),
        "cannot write " + in + ": it is the imported output " + in + "; choose another name"},
+      {"picture over the style file",
+       {"plot", "--kind", "raman", in, "--style", style, "--png", style},
+       "cannot write " + style + ": it is the style file " + style + "; choose another name"},
+      {"picture over the style file by a hard link",
+       {"plot", "--kind", "raman", in, "--style", style, "--svg", dir.file("alias.style")},
+       "cannot write " + dir.file("alias.style") + ": it is the style file " + style +
+           "; choose another name"},
+      {"report over the style file by a ../ path",
+       with({"--style", style, "--png", dir.file("new.png"), "-o", dir.file("sub/../plot.style")}),
+       "cannot write " + dir.file("sub/../plot.style") + ": it is the style file " + style +
+           "; choose another name"},
+      {"CSV over the measured spectrum by a symbolic link",
+       {"export", "--kind", "raman", in, "--exp", measured, "--csv", dir.file("film-link.csv")},
+       "cannot write " + dir.file("film-link.csv") + ": it is the measured spectrum " + measured +
+           "; choose another name"},
       {"write-protected report", with({"-o", locked}),
        "cannot write " + locked + ": Permission denied", become_nobody},
       {"report into a folder", with({"-o", dir.path()}),
@@ -112,6 +133,7 @@ TEST(SaveSafety, AFailedSaveChangesNoFileAndSaysWhy) {
     EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_NE(r.err.find("vibspec-cli: " + c.message + "\n"), std::string::npos) << r.err;
     EXPECT_EQ(snapshot(dir.path()), before);
+    EXPECT_TRUE(snapshot(dir.file("sub")).empty());
   }
 }
 
@@ -153,6 +175,19 @@ TEST(SaveSafety, DashWritesTheReportToStandardOutput) {
 namespace vibspec {
 namespace {
 
+// The names of the files that differ between two snapshots.
+std::vector<std::string> changed_files(const std::map<std::string, std::string>& a,
+                                       const std::map<std::string, std::string>& b) {
+  std::vector<std::string> names;
+  for (const auto& [name, content] : a) {
+    if (!b.contains(name) || b.at(name) != content) names.push_back(name);
+  }
+  for (const auto& [name, content] : b) {
+    if (!a.contains(name)) names.push_back(name);
+  }
+  return names;
+}
+
 struct ShellRun {
   int code = -1;
   std::string err;
@@ -176,7 +211,15 @@ TEST(SaveSafety, StandardOutputAndTheShellsRedirections) {
   dir.write("old.txt", "previous report\r\n");
   dir.write("old.png", "previous picture");
   dir.write("log.txt", "earlier\n");
+  dir.write("plot.style", "font-size = 9\n");
+  fs::create_hard_link(dir.file("in.out"), dir.file("alias.out"));
   const std::string report = "\"$CLI\" report --kind ir in.out ";
+  const std::string plot = "\"$CLI\" plot --kind ir in.out ";
+  const std::string export_ = "\"$CLI\" export --kind ir in.out ";
+  auto into = [](const std::string& what, const std::string& input) {
+    return "vibspec-cli: cannot write " + what + " to standard output: it is the " + input +
+           "; send it to another file\n";
+  };
   struct Case {
     const char* name;
     std::string script;
@@ -210,6 +253,28 @@ TEST(SaveSafety, StandardOutputAndTheShellsRedirections) {
       {"the report's file again as the picture", report + "-o old.txt --png ./old.txt", 1,
        "vibspec-cli: cannot write ./old.txt: it is also written as old.txt; choose another "
        "name\n"},
+      // Standard output that the shell opened on a file the command reads.
+      {"report appended to its own input", report + ">> in.out", 1,
+       into("the report", "imported output in.out")},
+      {"report written over its own input by a hard link", report + "-o - 1<> alias.out", 1,
+       into("the report", "imported output in.out")},
+      {"table appended to its input by a hard link", "\"$CLI\" table --kind ir in.out >> alias.out",
+       1, into("the table", "imported output in.out")},
+      {"picture appended to the style file", plot + "--style plot.style --png - >> plot.style", 1,
+       into("the PNG picture", "style file plot.style")},
+      // "-" is standard output for every file written, and one file at most goes there.
+      {"CSV to standard output", export_ + "--csv - > s.csv", 0, "", "s.csv",
+       "wavenumber_cm-1,S1\r\n"},
+      {"JCAMP-DX into a pipe", export_ + "--jcamp - | cat > s.jdx", 0, "", "s.jdx",
+       "##TITLE=in.out\r\n"},
+      {"PNG to standard output", plot + "--png - > p.png", 0, "", "p.png", "\x89PNG"},
+      {"SVG to standard output", plot + "--svg - > p.svg", 0, "", "p.svg", "<?xml"},
+      {"./- is a file named -", report + "-o ./-", 0, "", "-", "Calculated using"},
+      {"two files to standard output", export_ + "--csv - --jcamp - > /dev/null", 2,
+       "vibspec-cli: --csv - and --jcamp - both write to standard output; give one of them a file "
+       "name (./- for a file named -)\n"},
+      {"the report without -o and a picture to standard output", report + "--png - > /dev/null", 2,
+       "vibspec-cli: the report (no -o) and --png - both write to standard output"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,7 +292,8 @@ TEST(SaveSafety, StandardOutputAndTheShellsRedirections) {
       after.erase(c.changed);
       expected.erase(c.changed);
     }
-    EXPECT_EQ(after, expected);
+    // By name: a report appended to an input is too long to print.
+    EXPECT_EQ(changed_files(after, expected), std::vector<std::string>{});
   }
 }
 

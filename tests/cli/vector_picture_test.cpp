@@ -2,12 +2,14 @@
 // that renders like the PNG.
 #include <gtest/gtest.h>
 
+#include <QtCore/QXmlStreamReader>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -302,6 +304,84 @@ TEST(VectorPicture, EachPictureRecordsHowItWasMade) {
   EXPECT_NE(pdf.find("/Creator (" + pdf_text_string("vibspec " VIBSPEC_VERSION) + ")"),
             std::string::npos);
   EXPECT_NE(pdf.find("/Title (" + pdf_text_string("vibspec plot") + ")"), std::string::npos);
+}
+
+// The text of every element named name in an XML document, joined; the parser's error when the
+// document is not well-formed.
+std::string xml_element_text(const std::string& xml, const char* name) {
+  QXmlStreamReader reader(QByteArray::fromStdString(xml));
+  std::string text;
+  while (!reader.atEnd()) {
+    if (reader.readNext() == QXmlStreamReader::StartElement &&
+        reader.qualifiedName() == QLatin1String(name)) {
+      text += reader.readElementText(QXmlStreamReader::IncludeChildElements).toStdString();
+    }
+  }
+  if (reader.hasError()) return "not well-formed: " + reader.errorString().toStdString();
+  return text;
+}
+
+// A file name with markup characters, control characters or bytes that are no UTF-8 still gives
+// pictures whose metadata parse and hold the name, as do the lines that say how the modes became
+// bands.
+TEST(VectorPicture, AnyFileNameGivesMetadataThatParses) {
+  TempDir dir;
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string shown;  // as the metadata hold it
+    std::vector<std::string> options;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"markup characters",
+       "a<b>&c.out",
+       "a<b>&c.out",
+       {"--kind", "ir", "--scale1", "0.96", "--no-imaginary"},
+       {"frequency scale factors: 0.96, 1", "imaginary modes: left out"}},
+      {"a control character, a Latin-1 byte and quotes",
+       "x\x01\xFF\"'.out",
+       "x" + fffd + fffd + "\"'.out",
+       {"--kind", "raman", "--raman-intensity", "785:77"},
+       {"frequency scale factors: 1, 1", "Raman intensities: laser 785 nm (12738.85 cm-1), 77 K"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string input = dir.file(c.name);
+    std::filesystem::copy_file(testing::fixture("co2_raman.out"), input,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::vector<std::string> args{"plot",
+                                  input,
+                                  "--axes",
+                                  "--png",
+                                  dir.file("m.png"),
+                                  "--svg",
+                                  dir.file("m.svg"),
+                                  "--pdf",
+                                  dir.file("m.pdf")};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const BatchRun r = testing::run_cli(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> lines = c.lines;
+    lines.push_back("spectrum 1: " + c.shown);
+    const std::string svg = testing::read_file(dir.file("m.svg"));
+    const std::string pdf = testing::read_file(dir.file("m.pdf"));
+    const std::size_t xmp = pdf.find("<x:xmpmeta");
+    ASSERT_NE(xmp, std::string::npos);
+    const std::string xmp_packet = pdf.substr(xmp, pdf.find("</x:xmpmeta>") + 12 - xmp);
+    const QImage png(QString::fromStdString(dir.file("m.png")));
+    for (const auto& [where, text] :
+         {std::pair{"SVG desc", xml_element_text(svg, "desc")},
+          std::pair{"SVG metadata", xml_element_text(svg, "dc:description")},
+          std::pair{"PDF XMP", xml_element_text(xmp_packet, "dc:description")},
+          std::pair{"PNG text", png.text("Description").toStdString()}}) {
+      SCOPED_TRACE(where);
+      for (const std::string& line : lines)
+        EXPECT_NE(text.find(line + "\n"), std::string::npos) << text;
+    }
+    EXPECT_EQ(png.text("spectrum 1").toStdString(), c.shown);
+  }
 }
 
 // How much of the coloured ink of a has ink of nearly the same colour within two pixels in b.

@@ -3,17 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/controls.h"
 #include "core/errors.h"
+#include "core/export_commands.h"
 #include "core/picture/overlay.h"
 #include "core/read/jcamp_reader.h"
+#include "core/read/measured_spectrum.h"
 #include "core/save/atomic_file.h"
+#include "core/workspace.h"
 #include "tests/fakes/temp_dir.h"
 
 namespace vibspec {
@@ -165,6 +171,75 @@ TEST(DataExport, CsvMeasuredColumnIsInterpolatedInsideItsRange) {
     EXPECT_NE(std::string(e.what()).find("film.csv: the measured x values are not in order"),
               std::string::npos)
         << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace vibspec
+
+namespace vibspec {
+namespace {
+
+// The choices that make a spectrum differ from the plain one go into both exports: "#" lines
+// before the CSV's header, "$$" lines of the JCAMP-DX file. A plain spectrum's files stay as
+// they were, and our own readers read every one of them back to the same samples.
+TEST(DataExport, ProvenanceOfTheFactorsTheLaserAndTheImaginaryModes) {
+  testing::TempDir dir;
+  struct Case {
+    const char* name;
+    std::array<double, 2> scales;
+    std::optional<RamanLaser> laser;
+    bool imaginary_left_out;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"plain", {1, 1}, std::nullopt, false, {}},
+      {"scaled", {0.9614, 1}, std::nullopt, false, {"frequency scale factors: 0.9614, 1"}},
+      {"second factor only", {1, 0.97}, std::nullopt, false, {"frequency scale factors: 1, 0.97"}},
+      {"Raman intensities",
+       {1, 1},
+       RamanLaser{785, 77},
+       false,
+       {"Raman intensities: laser 785 nm (12738.85 cm-1), 77 K"}},
+      {"imaginary modes left out", {1, 1}, std::nullopt, true, {"imaginary modes: left out"}},
+      {"all of them",
+       {0.96, 1},
+       RamanLaser{},
+       true,
+       {"frequency scale factors: 0.96, 1",
+        "Raman intensities: laser 532 nm (18796.99 cm-1), "
+        "298.15 K",
+        "imaginary modes: left out"}},
+  };
+  const Controls controls;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Workspace ws;
+    ws.spectra = awkward_spectra(11);
+    ws.nspec = 1;
+    ws.FileDum = {"co2.out", "co2.out", "", ""};
+    ws.vib_type = c.laser ? kRaman : kIr;
+    ws.frequency_scale = c.scales;
+    ws.raman_intensity = c.laser;
+    ws.imaginary_left_out = c.imaginary_left_out;
+    const std::string csv_path = dir.file("s.csv");
+    const std::string jdx_path = dir.file("s.jdx");
+    write(csv_path, [&](AtomicFile& f) { write_data_csv(f, ws); });
+    write(jdx_path, [&](AtomicFile& f) { write_data_jcamp(f, ws, controls, 1, "0.1.0"); });
+
+    std::string head;
+    for (const std::string& line : c.lines) head += "# " + line + "\r\n";
+    const std::string csv = testing::read_file(csv_path);
+    EXPECT_EQ(csv.substr(0, head.size() + 20), head + "wavenumber_cm-1,S1\r\n");
+    const std::string jdx = testing::read_file(jdx_path);
+    std::string comments = "$$ range: 400 to 4000 cm-1\r\n";
+    for (const std::string& line : c.lines) comments += "$$ " + line + "\r\n";
+    EXPECT_NE(jdx.find(comments + "##XUNITS=1/CM\r\n"), std::string::npos) << jdx.substr(0, 600);
+
+    for (const MeasuredSpectrum& back : {read_measured_spectrum(csv_path), read_jcamp(jdx_path)}) {
+      EXPECT_EQ(back.x, ws.spectra.x_calc);
+      EXPECT_EQ(back.y, ws.spectra.y_calc);
+    }
   }
 }
 

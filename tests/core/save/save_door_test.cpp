@@ -136,6 +136,95 @@ TEST_F(SaveDoorTest, ARefusedCommandChangesNoFileAndSaysWhy) {
   }
 }
 
+// Every file a command reads, not only the imported outputs, is refused under any of its names,
+// and named as what it is; "-" is never a file.
+TEST_F(SaveDoorTest, EveryFileTheCommandReadIsRefusedUnderAnyName) {
+  const std::string style = file("plot.style", "palette = okabe-ito\n");
+  const std::string measured = file("film.csv", "1000,0.5\n1001,0.6\n");
+  fs::create_hard_link(style, dir_ / "alias.style");
+  fs::create_symlink("film.csv", dir_ / "film-link.csv");
+  fs::create_directory(dir_ / "sub");
+  const std::string d = dir_.string();
+  auto refused = [](const std::string& target, const std::string& what, const std::string& path) {
+    return "cannot write " + target + ": it is the " + what + " " + path + "; choose another name";
+  };
+  struct Case {
+    const char* name;
+    std::string target;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"style file", style, refused(style, "style file", style)},
+      {"style file by a hard link", d + "/alias.style",
+       refused(d + "/alias.style", "style file", style)},
+      {"style file by a ../ path", d + "/sub/../plot.style",
+       refused(d + "/sub/../plot.style", "style file", style)},
+      {"measured spectrum by a symbolic link", d + "/film-link.csv",
+       refused(d + "/film-link.csv", "measured spectrum", measured)},
+      {"a file named -", "-",
+       "cannot write -: '-' stands for standard output; write ./- for a file of that name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = snapshot(dir_);
+    try {
+      SaveDoor door({""});
+      door.protect({style, "style file"});
+      door.protect({measured, "measured spectrum"});
+      door.open(c.target).write("new");
+      door.commit();
+      ADD_FAILURE() << "no error";
+    } catch (const IoError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+    EXPECT_EQ(snapshot(dir_), before);
+  }
+}
+
+// Standard output that a shell opened on an input (`>> a.out`, `> alias`) is refused; any other
+// standard output passes.
+TEST_F(SaveDoorTest, StandardOutputIntoAnInputIsRefused) {
+  const std::string input = file("meoh.log", "Gaussian");
+  const std::string other = file("log.txt", "earlier\n");
+  fs::create_hard_link(input, dir_ / "alias.log");
+  const std::vector<SaveInput> inputs{
+      "", input, {file("plot.style", "font-size = 9\n"), "style file"}};
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  struct Case {
+    const char* name;
+    int fd;
+    std::string message;  // empty: passes
+  };
+  const int appending = ::open(input.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  const int by_alias = ::open((dir_ / "alias.log").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  const int style = ::open((dir_ / "plot.style").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  const int log = ::open(other.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  const std::string into = "cannot write the report to standard output: it is the ";
+  const Case cases[] = {
+      {"the input, appended to", appending,
+       into + "imported output " + input + "; send it to another file"},
+      {"the input by a hard link", by_alias,
+       into + "imported output " + input + "; send it to another file"},
+      {"the style file", style,
+       into + "style file " + dir_.string() + "/plot.style; send it to another file"},
+      {"another file", log, ""},
+      {"a pipe", pipe_fds[1], ""},
+      {"a closed descriptor", 999, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      refuse_output_into_inputs(c.fd, inputs, "the report");
+      EXPECT_EQ(c.message, "");
+    } catch (const IoError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+  }
+  for (int fd : {appending, by_alias, style, log, pipe_fds[0], pipe_fds[1]}) ::close(fd);
+  EXPECT_EQ(testing::read_file(input), "Gaussian");
+}
+
 TEST_F(SaveDoorTest, TheCopyForStandardOutputGoesOutBeforeAnyFileIsReplaced) {
   const std::string picture = file("p.png", "old picture");
   FullStream full;
