@@ -86,7 +86,7 @@ void FitDialog::FitButton1Click() {
   bool doubtful = false;
   for (std::size_t k = 0; k < fits_.size(); ++k) {
     const ScaleFit& fit = fits_[k];
-    // The scores the view shows once the factor is taken, then the fit's own.
+    // The scores compare --scale1 --range gives the factor over the shown range, then the fit's.
     lines << QStringLiteral("Spectrum %1: factor %2, Pearson %3, cosine %4 over %5")
                  .arg(k + 1)
                  .arg(number(fit.scale, kDecimals, separator_))
