@@ -147,7 +147,6 @@ ScaleFit fit_table_scale(const FitTable& fit, double lo, double hi, const Scorin
 std::vector<std::string> fit_cautions(const ScaleFit& fit, char separator) {
   auto number = [separator](double v) { return number_to_text(v, separator); };
   auto short_number = [separator](double v) {
-    if (std::isnan(v)) return std::string("undefined");
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.3f", v);
     std::string text = buffer;
@@ -168,7 +167,11 @@ std::vector<std::string> fit_cautions(const ScaleFit& fit, char separator) {
   const double pearson = std::isnan(fit.score.pearson) || std::isnan(fit.search_score.pearson)
                              ? std::numeric_limits<double>::quiet_NaN()
                              : std::min(fit.score.pearson, fit.search_score.pearson);
-  if (!(pearson >= kFitPoorPearson)) {
+  if (std::isnan(pearson)) {
+    cautions.push_back(
+        "the Pearson correlation at the factor is undefined: a spectrum is constant over the "
+        "range, so the factor says nothing");
+  } else if (pearson < kFitPoorPearson) {
     cautions.push_back("the Pearson correlation at the factor is " + short_number(pearson) +
                        ", below " + number(kFitPoorPearson) +
                        ": the spectra match poorly at every factor of the range, so the factor "
