@@ -99,8 +99,12 @@ int run_compare(const Options& o, std::ostream& out, std::ostream& err,
         FitTable fit{ws.StringGrid1, ws.n_freq, o.controls, ws.separator, o.no_imaginary, 0};
         if (*o.kind == kRaman) fit.raman_intensity = o.raman_intensity;
         result = fit_table_scale(fit, fit_low, fit_high, measured, range);
+        const MatchScore& search = result.search_score;
         err << "note: " << path << ": scale factor fitted in " << number(fit_low) << " to "
-            << number(fit_high) << " after " << result.evaluations << " evaluations\n";
+            << number(fit_high) << " after " << result.evaluations
+            << " evaluations, each scored over " << number(search.range.lo) << " to "
+            << number(search.range.hi) << " cm-1 (Pearson " << number(search.pearson)
+            << " there at " << number(result.scale) << ")\n";
       } else {
         result.scale = o.frequency_scale[k];
         result.score = score_match(measured, ws.spectra.x_calc, ws.spectra.y_calc, range);
@@ -113,6 +117,11 @@ int run_compare(const Options& o, std::ostream& out, std::ostream& err,
         << number(score.range.hi) << " cm-1 (" << score.samples << " samples)";
     if (std::isnan(score.pearson)) err << "; Pearson undefined: a spectrum is constant there";
     err << '\n';
+    if (o.fit_scale) {
+      for (const std::string& caution : fit_cautions(result, '.')) {
+        err << "note: " << path << ": " << caution << '\n';
+      }
+    }
     text += one_line(path) + '\t' + number(score.pearson) + '\t' + number(score.cosine) + '\t' +
             number(result.scale) + '\n';
   }

@@ -17,7 +17,8 @@ inline constexpr double kFitLowest = 0.85;
 inline constexpr double kFitHighest = 1.10;
 
 // Fits the factor in [lo, hi] of spectrum 1 (and 2), each broadened alone from its table with
-// the controls and the view's choices, against the measured spectrum over the shown range, with
+// the controls and the view's choices, against the measured spectrum over the shown range (each
+// fit's score being the one compare --range gives its factor over that range), with
 // progress over both fits. Changes nothing in the workspace. Throws ConversionError when no
 // measured spectrum or no computed one is shown, for a factor range outside
 // [kLowestFrequencyScale, kHighestFrequencyScale] or empty, and naming the spectrum whose fit

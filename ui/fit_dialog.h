@@ -14,9 +14,12 @@ class QPushButton;
 
 namespace vibspec::ui {
 
-// "Fit scale factors…": the factor range, Fit, each spectrum's fitted factor with its Pearson
-// correlation, and "Use these factors", which closes the dialog accepted. fit runs the fit over
-// a range (through the view's command runner) and gives nothing when it failed or was cancelled.
+// "Fit scale factors…": the factor range, Fit, each spectrum's fitted factor with the scores that
+// compare gives it over the shown range (and the fit's own range and score), the cautions of a
+// doubtful factor, and "Use these factors", which closes the dialog accepted: the default button
+// after a fit, unless a factor is doubtful, when Close is. fit runs the fit over a range (through
+// the view's command runner) and gives nothing when it failed or was cancelled. The dialog grows
+// with its text.
 class FitDialog : public QDialog {
   Q_OBJECT
 
@@ -36,6 +39,7 @@ class FitDialog : public QDialog {
   QPushButton* UseFactors1;
 
  private:
+  QPushButton* close_ = nullptr;
   Fit fit_;
   char separator_;
   std::vector<ScaleFit> fits_;

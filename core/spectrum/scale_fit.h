@@ -13,6 +13,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/controls.h"
 #include "core/ports.h"
@@ -26,15 +28,35 @@ inline constexpr int kCoarseFactors = 31;
 inline constexpr int kMaxFitEvaluations = 60;
 inline constexpr double kFitTolerance = 1e-5;
 
+// A fit whose factor lies within this share of a bound of the factor range may have its best
+// factor beyond the bound; one whose Pearson correlation is below kFitPoorPearson matched
+// nothing worth a factor. Either is said beside the factor, which is then not offered as the
+// answer to take.
+inline constexpr double kFitBoundShare = 0.01;
+inline constexpr double kFitPoorPearson = 0.5;
+
 struct ScaleFit {
   double scale = 1;
-  MatchScore score;     // at scale
-  int evaluations = 0;  // scores computed
+  // At scale. fit_scale: the score maximised. fit_table_scale: the score that compare and the
+  // view give the spectrum computed at scale (score_with_scale over the range given), while
+  // search_score is the one maximised, over the fit's own range.
+  MatchScore score;
+  MatchScore search_score;
+  int evaluations = 0;  // scores computed by the search
+  double lo = 0;        // the factor range searched
+  double hi = 0;
 };
 
 // Maximises evaluate(factor).pearson for factor in [lo, hi]. Throws ConversionError when the
 // Pearson correlation is undefined at every factor tried (a constant spectrum).
 ScaleFit fit_scale(double lo, double hi, const std::function<MatchScore(double)>& evaluate);
+
+// Why a fit's factor is not to be taken on trust, one sentence each, numbers written with the
+// separator: a factor within kFitBoundShare of a bound of the factor range, e.g. "the factor
+// 0.85 lies at the lower bound of the factor range 0.85 to 1.1: the best factor may lie beyond
+// it", and a Pearson correlation (the lower of score and search_score) below kFitPoorPearson or
+// undefined. Empty for a fit to take.
+std::vector<std::string> fit_cautions(const ScaleFit& fit, char separator);
 
 // What a fit of one table needs besides the factors: the table as read (its rows 1..n_freq),
 // the controls of the synthesis and the choices of the command.
@@ -57,10 +79,18 @@ struct FitTable {
 MatchScore score_with_scale(const FitTable& fit, double scale, const ScoringTrace& measured,
                             const std::optional<WavenumberRange>& range);
 
-// fit_scale over the table: every evaluation synthesises it with the factor tried. So that
-// every factor is scored on the same wavenumbers, the range is fixed first: the given one, or
-// the measured range; in either case narrowed to what the grids at lo and at hi both cover
-// (the grid at a factor f is the grid at 1 stretched by f about 0).
+// The range every factor of [lo, hi] is scored over, fixed before the search: the measured
+// range, narrowed to the given one, within what the grids at lo and at hi cover together (the
+// grid at a factor f is the grid at 1 stretched by f about 0, so this holds every band at every
+// factor of the range, with the grid's margins). The whole measured band system counts at every
+// factor: the grid of a factor that falls short of it is extended on its own lattice
+// (SynthesisInput::grid_cover). Throws ConversionError when the ranges do not overlap.
+WavenumberRange fit_range(const FitTable& fit, double lo, double hi, const ScoringTrace& measured,
+                          const std::optional<WavenumberRange>& range);
+
+// fit_scale over the table: every evaluation synthesises it with the factor tried and scores it
+// over fit_range (search_score). The best factor is then scored as compare scores it,
+// score_with_scale over the given range (score): one synthesis more than evaluations.
 ScaleFit fit_table_scale(const FitTable& fit, double lo, double hi, const ScoringTrace& measured,
                          const std::optional<WavenumberRange>& range);
 

@@ -14,6 +14,12 @@ namespace vibspec {
 
 enum class SynthesisVariant { kImport, kRedraw };
 
+// A range of wavenumbers, lo < hi, that a grid is to reach.
+struct GridCover {
+  double lo = 0;
+  double hi = 0;
+};
+
 struct SynthesisInput {
   const TextGrid& table1;
   const TextGrid& table2;
@@ -39,6 +45,11 @@ struct SynthesisInput {
   // Set for Raman spectra drawn as intensities: each activity is converted for this laser before
   // it is broadened. The tables keep the activities.
   std::optional<RamanLaser> raman_intensity = std::nullopt;
+  // Wavenumbers the grid must reach, for a fit that scores every factor over one range: the
+  // grid is extended by whole samples at either end on the same lattice (x = (i * delta) / N +
+  // dxmin for i below 0 or above N), so that every sample of the grid as planned keeps its x
+  // and its value. Absent, the grid is the planned one.
+  std::optional<GridCover> grid_cover = std::nullopt;
 };
 
 // New texts of Xmin and Xmax, written by the import variant only.

@@ -78,6 +78,50 @@ double intensity_of(const RamanLaser& laser, int table, int row, const Band& ban
   return static_cast<double>(intensity);
 }
 
+// Extends the grid by whole samples at either end until it reaches cover's ends (see
+// SynthesisInput::grid_cover); the samples of the grid as laid out keep their lattice points.
+// More than kCoverShare times the planned samples is refused: a fit's range lies within what
+// the grids of its factors cover, a few times the grid at most.
+constexpr std::int64_t kCoverShare = 16;
+
+void extend_grid(const GridCover& cover, SummationPlan& plan) {
+  Grid& grid = plan.grid;
+  const auto planned = static_cast<std::int64_t>(plan.samples);
+  const std::int64_t last = planned - 1;
+  const bool rising = grid.delta > 0;
+  auto x = [&](std::int64_t k) {
+    return static_cast<double>((static_cast<long double>(k) * grid.delta) / grid.n + grid.dxmin);
+  };
+  // Whether lattice point k lies at or beyond the cover's end on the side of sample 0, and on
+  // the side of the last sample.
+  auto reaches_start = [&](std::int64_t k) { return rising ? x(k) <= cover.lo : x(k) >= cover.hi; };
+  auto reaches_end = [&](std::int64_t k) { return rising ? x(k) >= cover.hi : x(k) <= cover.lo; };
+  const long double spacing = std::fabs(static_cast<long double>(grid.delta)) / grid.n;
+  const long double most = static_cast<long double>(kCoverShare * planned);
+  auto steps = [&](double from, double to) {
+    const long double count = std::ceil(std::fabs(static_cast<long double>(to) - from) / spacing);
+    if (!(count <= most)) {
+      throw AppError("npoints: reaching " + number_to_text(cover.lo, '.') + " to " +
+                     number_to_text(cover.hi, '.') + " cm-1 takes more than " +
+                     std::to_string(kCoverShare) + " times the " + std::to_string(planned) +
+                     " samples of the grid");
+    }
+    return static_cast<std::int64_t>(count);
+  };
+  std::int64_t k0 = 0;
+  if (!reaches_start(0)) {
+    k0 = -steps(x(0), rising ? cover.lo : cover.hi);
+    while (!reaches_start(k0)) --k0;  // a rounding short of the end
+  }
+  std::int64_t k1 = last;
+  if (!reaches_end(last)) {
+    k1 = last + steps(x(last), rising ? cover.hi : cover.lo);
+    while (!reaches_end(k1)) ++k1;
+  }
+  grid.first = k0;
+  plan.samples = static_cast<std::size_t>(k1 - k0 + 1);
+}
+
 }  // namespace
 
 std::string row_name(int table, int row) {
@@ -140,6 +184,7 @@ SummationPlan plan_synthesis(const SynthesisInput& in, const Controls& controls)
   plan.grid.delta = stored(static_cast<long double>(dxmax) - dxmin, kRangeOverflow);
   plan.grid.n = static_cast<long double>(n);
   stored((static_cast<long double>(n) * plan.grid.delta) / plan.grid.n + dxmin, kRangeOverflow);
+  if (in.grid_cover) extend_grid(*in.grid_cover, plan);
 
   // Plot x range of a redraw, converted once the grid is laid out.
   if (redraw) {
@@ -157,7 +202,7 @@ SummationPlan plan_synthesis(const SynthesisInput& in, const Controls& controls)
   // needs no sample to be computed is raised here when nothing met earlier could have failed;
   // once a row might fail somewhere on the grid, it waits in pending for the sums.
   const double x_first = plan.grid.at(0);
-  const double x_last = plan.grid.at(n);
+  const double x_last = plan.grid.at(static_cast<std::int64_t>(plan.samples) - 1);
   const long double direction = plan.grid.delta < 0 ? -1.0L : 1.0L;
   bool& careful = plan.error_order;
   PendingConversionError& pending = plan.pending;

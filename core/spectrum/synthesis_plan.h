@@ -19,15 +19,17 @@ namespace vibspec {
 // "table 2, row 7": the place of a band in an error message.
 std::string row_name(int table, int row);
 
-// The sample grid: x_calc[i] = (i * delta) / N + dxmin, multiplied, divided and added in that
-// order. It rises with i for a positive delta and falls for a negative one.
+// The sample grid: x_calc[i] = (k * delta) / N + dxmin with k = i + first, multiplied, divided
+// and added in that order. It rises with i for a positive delta and falls for a negative one.
+// first is 0 but for a grid extended below sample 0 (SynthesisInput::grid_cover).
 struct Grid {
   double dxmin = 0;
   double delta = 0;
   long double n = 1;
+  std::int64_t first = 0;
 
   double at(std::int64_t i) const {
-    return static_cast<double>((static_cast<long double>(i) * delta) / n + dxmin);
+    return static_cast<double>((static_cast<long double>(i + first) * delta) / n + dxmin);
   }
 };
 

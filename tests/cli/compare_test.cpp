@@ -173,6 +173,71 @@ TEST(Compare, PrintsTheScoresAndTheFittedFactor) {
   EXPECT_NE(fitted.err.find("evaluations"), std::string::npos) << fitted.err;
 }
 
+// Formaldehyde measured over 400..3500 cm-1 at 0.96 on a baseline rising by 0.5 (Lorentzian
+// bands of FWHM 10 cm-1, the strongest 1 high): its C-H stretches lie above 2,631 cm-1, where
+// the grid at 0.85 ends and where the fit's range used to end, so that the Pearson correlation
+// it printed was not the one compare gives the fitted factor.
+TEST(Compare, FittedScoresAreThoseOfScale1AndDoubtfulFactorsAreNoted) {
+  TempDir dir;
+  const std::string calc = testing::fixture("formaldehyde_hpmodes.out");
+  const double centres[] = {1190.9951, 1249.6213, 1536.5870, 1827.0964, 2855.3712, 2921.6847};
+  const double heights[] = {2.9346, 11.0321, 11.3218, 132.6604, 71.4268, 110.4527};
+  std::vector<double> x, y;
+  for (int i = 0; i <= 3100; ++i) {
+    x.push_back(3500 - i);
+    double v = 0.5 * (x.back() - 400) / 3100;
+    for (int k = 0; k < 6; ++k) {
+      const double d = (x.back() - 0.96 * centres[k]) / 5;
+      v += heights[k] / 132.6604 / (1 + d * d);
+    }
+    y.push_back(v);
+  }
+  const std::string exp = dir.write("measured.jdx", testing::jcamp_xypoints(x, y));
+  const std::vector<std::string> base{"compare", "--kind",         "ir", "--exp", exp,
+                                      calc,      "--lorentz-fwhm", "10"};
+  auto scores = [&](const BatchRun& r, double& pearson, double& cosine, std::string& scale) {
+    const std::vector<std::string> rows = lines_of(r.out);
+    ASSERT_EQ(rows.size(), 2u) << r.out;
+    const std::string cells = rows[1].substr(calc.size() + 1);
+    ASSERT_EQ(std::sscanf(cells.c_str(), "%lf\t%lf", &pearson, &cosine), 2) << rows[1];
+    scale = cells.substr(cells.rfind('\t') + 1);
+  };
+
+  std::vector<std::string> args = base;
+  args.push_back("--fit-scale");
+  const BatchRun fitted = run(args);
+  ASSERT_EQ(fitted.code, 0) << fitted.err;
+  double pearson = 0, cosine = 0;
+  std::string scale;
+  scores(fitted, pearson, cosine, scale);
+  EXPECT_NEAR(std::stod(scale), 0.96, 0.005);
+  EXPECT_NE(fitted.err.find("evaluations, each scored over 865.237219 to 3404.229026 cm-1"),
+            std::string::npos)
+      << fitted.err;
+  EXPECT_EQ(fitted.err.find("bound"), std::string::npos) << fitted.err;
+  EXPECT_EQ(fitted.err.find("below 0.5"), std::string::npos) << fitted.err;
+
+  args = base;
+  args.insert(args.end(), {"--scale1", scale});
+  const BatchRun compared = run(args);
+  ASSERT_EQ(compared.code, 0) << compared.err;
+  double compared_pearson = 0, compared_cosine = 0;
+  std::string same_scale;
+  scores(compared, compared_pearson, compared_cosine, same_scale);
+  EXPECT_NEAR(pearson, compared_pearson, 1e-9);
+  EXPECT_NEAR(cosine, compared_cosine, 1e-9);
+
+  args = base;
+  args.insert(args.end(), {"--fit-scale", "--fit-range", "0.965:1.05"});
+  const BatchRun bounded = run(args);
+  ASSERT_EQ(bounded.code, 0) << bounded.err;
+  EXPECT_NE(bounded.err.find("note: " + calc +
+                             ": the factor 0.965 lies within 1 % of the lower bound of the factor "
+                             "range 0.965 to 1.05: the best factor may lie beyond it\n"),
+            std::string::npos)
+      << bounded.err;
+}
+
 TEST(Compare, ErrorsNameTheFile) {
   const std::string calc = testing::fixture("acetylene_ir.out");
   struct Case {

@@ -5,6 +5,7 @@
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -145,6 +146,7 @@ void ExperimentTest::fitFindsTheFactorAndUsesIt() {
     QVERIFY(!dialog->UseFactors1->isEnabled());
     dialog->FitButton1->click();
     result = dialog->FitResult1->text();
+    QVERIFY(dialog->UseFactors1->isDefault());
     dialog->UseFactors1->click();
   });
   t.w.form2->FitScales1->trigger();
@@ -158,6 +160,28 @@ void ExperimentTest::fitFindsTheFactorAndUsesIt() {
   QCOMPARE(QSettings().value(QStringLiteral("spectrum/scale1")).toDouble(), fitted);
   QVERIFY2(t.w.form2->Scores1->text().startsWith(QStringLiteral("S1: Pearson 1.000")),
            qPrintable(t.w.form2->Scores1->text()));
+
+  // A factor at a bound of its range is cautioned: still on offer, but Close is the default;
+  // the dialog grows to show every line.
+  QTimer::singleShot(0, t.w.form2.get(), [&] {
+    auto* dialog = t.w.form2->findChild<vibspec::ui::FitDialog*>();
+    dialog->FitLow1->setValue(0.965);
+    dialog->FitHigh1->setValue(1.05);
+    dialog->FitButton1->click();
+    const QString text = dialog->FitResult1->text();
+    QVERIFY2(text.contains(QStringLiteral("Caution: the factor 0.965 lies within 1 % of the lower "
+                                          "bound of the factor range 0.965 to 1.05")),
+             qPrintable(text));
+    QVERIFY(dialog->UseFactors1->isEnabled());
+    QVERIFY(!dialog->UseFactors1->isDefault());
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    QVERIFY(buttons->button(QDialogButtonBox::Close)->isDefault());
+    QVERIFY(dialog->FitResult1->height() >=
+            dialog->FitResult1->heightForWidth(dialog->FitResult1->width()));
+    dialog->reject();
+  });
+  t.w.form2->FitScales1->trigger();
+  QCOMPARE(t.w.form2->frequencyScales()[0], fitted);
 
   // A factor range that holds no factor is refused with a message, and nothing is taken.
   t.w.dialogs.messages.clear();

@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/controls.h"
@@ -293,6 +295,142 @@ TEST(ScaleFit, RecoversTheFactorForDivinylbenzene) {
   VIBSPEC_NEEDS_REAL_OUTPUTS();
   expect_fit_recovers(testing::real_outputs() + "/dvb_ir.g16.out", kIr);
   expect_fit_recovers(testing::real_outputs() + "/dvb_raman.g16.out", kRaman);
+}
+
+// A molecule with C-H stretches: eight modes from 620 to 3100 cm-1, the stretches among the
+// strongest. At 0.85 its grid ends near 2,846 cm-1, below the stretches measured at 0.96.
+TextGrid stretches_table() {
+  const std::pair<const char*, const char*> modes[] = {
+      {"620", "5"},    {"1050", "40"}, {"1280", "20"}, {"1460", "15"},
+      {"1740", "100"}, {"2990", "60"}, {"3050", "80"}, {"3100", "40"}};
+  TextGrid grid(9);
+  grid.set_cell(1, 0, "Frequencies");
+  grid.set_cell(5, 0, "IR Inten");
+  for (int k = 0; k < 8; ++k) {
+    grid.set_cell(0, k + 1, std::to_string(k + 1));
+    grid.set_cell(1, k + 1, modes[k].first);
+    grid.set_cell(5, k + 1, modes[k].second);
+  }
+  return grid;
+}
+
+// A measured IR spectrum of that molecule at a factor: Lorentzian bands of FWHM 20 cm-1 every
+// 1 cm-1 over 400..3500 cm-1, the strongest 1 high, on a baseline rising by slope over the
+// range.
+ScoringTrace stretches_measured(double factor, double slope) {
+  const double centres[] = {620, 1050, 1280, 1460, 1740, 2990, 3050, 3100};
+  const double heights[] = {0.05, 0.4, 0.2, 0.15, 1, 0.6, 0.8, 0.4};
+  std::vector<double> x, y;
+  for (int i = 0; i <= 3100; ++i) {
+    x.push_back(400 + i);
+    double v = slope * i / 3100;
+    for (int k = 0; k < 8; ++k) {
+      const double d = (x.back() - factor * centres[k]) / 10;
+      v += heights[k] / (1 + d * d);
+    }
+    y.push_back(v);
+  }
+  return trace_of(x, y);
+}
+
+Controls stretches_controls() {
+  Controls controls;
+  controls.broadening_lztn = "20";
+  return controls;
+}
+
+// The fit once fixed its range to what the grids at both ends of the factor range cover, which
+// cut the C-H stretches off at 0.85: on a sloping baseline it found 0.91 for spectra made at
+// 0.96 and at 1. Every factor is now scored over the whole measured band system, and the score
+// reported is the one compare gives the fitted factor.
+TEST(ScaleFit, KeepsTheStretchesBeyondTheSmallestFactorsGrid) {
+  const TextGrid table = stretches_table();
+  const Controls controls = stretches_controls();
+  const FitTable fit{table, 8, controls, '.', false, 0};
+  for (double made_at : {0.96, 1.0}) {
+    SCOPED_TRACE(made_at);
+    const ScoringTrace measured = stretches_measured(made_at, 2);
+    const ScaleFit result = fit_table_scale(fit, 0.85, 1.10, measured, std::nullopt);
+    EXPECT_NEAR(result.scale, made_at, 0.005);
+    EXPECT_LE(result.evaluations, kMaxFitEvaluations);
+    // Searched over the measured range up to the grid at 1.1: the stretches at every factor.
+    EXPECT_EQ(result.search_score.range.lo, 400);
+    EXPECT_EQ(result.search_score.range.hi, 3500);
+    // Reported as compare --scale1 scores the factor, over its own grid.
+    const MatchScore compared = score_with_scale(fit, result.scale, measured, std::nullopt);
+    EXPECT_NEAR(result.score.pearson, compared.pearson, 1e-9);
+    EXPECT_NEAR(result.score.cosine, compared.cosine, 1e-9);
+    EXPECT_EQ(result.score.samples, compared.samples);
+    EXPECT_GT(compared.range.hi, made_at * 3100);
+  }
+}
+
+TEST(ScaleFit, CautionsSayWhenTheFactorIsNotToBeTrusted) {
+  auto fitted = [](double scale, double pearson) {
+    ScaleFit fit;
+    fit.lo = 0.85;
+    fit.hi = 1.10;
+    fit.scale = scale;
+    fit.score.pearson = pearson;
+    fit.search_score.pearson = pearson;
+    return fit;
+  };
+  struct Case {
+    ScaleFit fit;
+    std::vector<std::string> starts;  // of each caution
+  } cases[] = {
+      {fitted(0.96, 0.9), {}},
+      {fitted(0.858, 0.9), {"the factor 0.858 lies within 1 % of the lower bound"}},
+      {fitted(0.86, 0.9), {}},
+      {fitted(1.0891, 0.9), {"the factor 1.0891 lies within 1 % of the upper bound"}},
+      {fitted(1.08, 0.9), {}},
+      {fitted(0.96, 0.5), {}},
+      {fitted(0.96, 0.4999), {"the Pearson correlation at the factor is 0.500, below 0.5"}},
+      {fitted(0.96, std::nan("")), {"the Pearson correlation at the factor is undefined"}},
+      {fitted(0.85, 0.31),
+       {"the factor 0.85 lies within 1 % of the lower bound of the factor range 0.85 to 1.1",
+        "the Pearson correlation at the factor is 0.310"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fit.scale) + " at " + std::to_string(c.fit.score.pearson));
+    const std::vector<std::string> cautions = fit_cautions(c.fit, '.');
+    ASSERT_EQ(cautions.size(), c.starts.size());
+    for (std::size_t k = 0; k < cautions.size(); ++k) {
+      EXPECT_EQ(cautions[k].rfind(c.starts[k], 0), 0u) << cautions[k];
+    }
+  }
+  // The lower of the two Pearson correlations counts.
+  ScaleFit narrow = fitted(0.96, 0.9);
+  narrow.search_score.pearson = 0.3;
+  EXPECT_EQ(fit_cautions(narrow, ',').size(), 1u);
+}
+
+// Whole fits that end at a bound of the factor range, or match nothing.
+TEST(ScaleFit, FitsAtABoundOrWithAPoorMatchAreCautioned) {
+  const TextGrid table = stretches_table();
+  const Controls controls = stretches_controls();
+  const FitTable fit{table, 8, controls, '.', false, 0};
+  const ScoringTrace made_at_096 = stretches_measured(0.96, 0);
+  EXPECT_TRUE(
+      fit_cautions(fit_table_scale(fit, 0.85, 1.10, made_at_096, std::nullopt), '.').empty());
+
+  const ScaleFit low = fit_table_scale(fit, 0.97, 1.05, made_at_096, std::nullopt);
+  EXPECT_EQ(low.scale, 0.97);
+  const std::vector<std::string> at_bound = fit_cautions(low, '.');
+  ASSERT_EQ(at_bound.size(), 1u);
+  EXPECT_NE(at_bound[0].find("lower bound"), std::string::npos) << at_bound[0];
+
+  // Noise over the same range: the best factor matches no better than chance.
+  std::mt19937 random(11);
+  std::vector<double> x, y;
+  for (int i = 0; i <= 3100; ++i) {
+    x.push_back(400 + i);
+    y.push_back(static_cast<double>(random() % 1000) / 1000);
+  }
+  const ScaleFit noise = fit_table_scale(fit, 0.85, 1.10, trace_of(x, y), std::nullopt);
+  const std::vector<std::string> poor = fit_cautions(noise, '.');
+  ASSERT_FALSE(poor.empty());
+  EXPECT_NE(poor.back().find("below 0.5"), std::string::npos) << poor.back();
 }
 
 // The factor moves the bands and the data range; 1 changes nothing at all.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -705,6 +706,60 @@ TEST(Synthesis, FrequenciesOutOfOrderTakeTheRangeFromFirstAndLastRow) {
   EXPECT_EQ(s.dxmax, 280);
   EXPECT_EQ(s.x_calc.front(), 520);
   EXPECT_EQ(s.x_calc.back(), 280);
+}
+
+// A grid extended to reach a range (as a fit scores every factor over one range) adds samples
+// on the same lattice at either end, no more than it needs; the planned samples keep their x and
+// every spectrum value bit for bit, for a rising and a falling grid and every shape.
+TEST(Synthesis, GridCoverExtendsTheGridAndKeepsThePlannedSamples) {
+  const Tables rising = default_tables();  // grid -143 to 3397 cm-1
+  const Tables falling{make_table(kIr, {{"3300", "0.5"}, {"1700", "2"}, {"400", "1"}}),
+                       TextGrid(1)};  // grid 3590 to 110 cm-1
+  const GridCover covers[] = {{-500, 4000}, {1000, 2000}, {0, 3600}, {-200, 1000}};
+  for (const char* shape : {"0", "1", "2"}) {
+    const Controls c = controls_for(shape, "8", "10", "3000");
+    for (const Tables* tables : {&rising, &falling}) {
+      const SynthesisInput in = input_for(*tables, Command::kImport1);
+      const Spectra plain = run_synthesis(in, c);
+      for (const GridCover& cover : covers) {
+        SCOPED_TRACE(std::string("shape ") + shape + (tables == &rising ? " rising" : " falling") +
+                     " cover " + std::to_string(cover.lo) + " to " + std::to_string(cover.hi));
+        SynthesisInput wide = in;
+        wide.grid_cover = cover;
+        const Spectra ext = run_synthesis(wide, c);
+        const std::vector<double>& x = ext.x_calc;
+        const auto at = std::find(x.begin(), x.end(), plain.x_calc.front());
+        ASSERT_NE(at, x.end());
+        const auto k0 = static_cast<std::size_t>(at - x.begin());
+        ASSERT_GE(x.size(), k0 + plain.x_calc.size());
+        for (std::size_t i = 0; i < plain.x_calc.size(); ++i) {
+          ASSERT_TRUE(same_bits(x[k0 + i], plain.x_calc[i])) << i;
+          ASSERT_TRUE(same_bits(ext.y_calc[k0 + i], plain.y_calc[i])) << i;
+        }
+        // The ends reach the cover, one sample short of them would not; the ranges shown stay.
+        const std::size_t n = x.size();
+        const bool up = x[1] > x[0];
+        const double low = up ? x.front() : x.back(), high = up ? x.back() : x.front();
+        const double next_low = up ? x[1] : x[n - 2], next_high = up ? x[n - 2] : x[1];
+        const double plain_low = std::min(plain.x_calc.front(), plain.x_calc.back());
+        const double plain_high = std::max(plain.x_calc.front(), plain.x_calc.back());
+        if (cover.lo < plain_low) {
+          EXPECT_LE(low, cover.lo);
+          EXPECT_GT(next_low, cover.lo);
+        } else {
+          EXPECT_EQ(low, plain_low);
+        }
+        if (cover.hi > plain_high) {
+          EXPECT_GE(high, cover.hi);
+          EXPECT_LT(next_high, cover.hi);
+        } else {
+          EXPECT_EQ(high, plain_high);
+        }
+        EXPECT_EQ(ext.dxmin, plain.dxmin);
+        EXPECT_EQ(ext.gxmax, plain.gxmax);
+      }
+    }
+  }
 }
 
 TEST(Synthesis, BuffersAreReusedWhenLargeEnough) {
