@@ -182,19 +182,8 @@ FrequencyTable TableBuilder::finish(long long last_line, bool line_feed_at_end) 
                           " without a line end, and values of the table were read from that "
                           "line: they may be cut short. Is the output truncated?");
   }
-  if (complete_.atoms > 0) {
-    const int atoms = complete_.atoms;
-    const int nonlinear = 3 * atoms - 6;
-    const int linear = 3 * atoms - 5;
-    if (atoms >= 2 && complete_.modes != nonlinear && complete_.modes != linear) {
-      info_.notes.push_back("the table holds " + std::to_string(complete_.modes) +
-                            " modes, where the " + std::to_string(atoms) +
-                            " atoms the output lists have " +
-                            (atoms == 2 ? std::string("one vibration")
-                                        : std::to_string(nonlinear) + " vibrations (3N-6; " +
-                                              std::to_string(linear) + " if linear)"));
-    }
-  }
+  const std::string count_note = mode_count_note(complete_.modes, complete_.atoms);
+  if (!count_note.empty()) info_.notes.push_back(count_note);
   if (cut_line_ > 0) {
     info_.notes.push_back("the frequency calculation from line " + std::to_string(cut_line_) +
                           " is cut off by the end of the file: read the one before it, from line " +
@@ -258,6 +247,18 @@ FrequencyTable TableBuilder::finish(long long last_line, bool line_feed_at_end) 
   if (listing.cut_at > 0) table.origin.cut_from = static_cast<std::int64_t>(listing.first_line);
   table.origin.info = std::move(info_);
   return table;
+}
+
+std::string mode_count_note(int modes, int atoms) {
+  if (atoms < 2) return {};
+  const int nonlinear = 3 * atoms - 6;
+  const int linear = 3 * atoms - 5;
+  if (modes == nonlinear || modes == linear) return {};
+  return "the table holds " + std::to_string(modes) + " modes, where the " + std::to_string(atoms) +
+         " atoms the output lists have " +
+         (atoms == 2 ? std::string("one vibration")
+                     : std::to_string(nonlinear) + " vibrations (3N-6; " + std::to_string(linear) +
+                           " if linear)");
 }
 
 std::size_t split_words(std::string_view line, std::vector<std::string_view>& words) {
