@@ -223,7 +223,7 @@ FrequencyTable read_molpro_output(const ReadRequest& request) {
   }
   // A listing cut off by the end of the file: the table builder says so in its notes. After a
   // section, the next section or the line that ends the listing must still follow.
-  if (table.in_listing() && section == Section::kNone) {
+  if (table.in_listing() && section == Section::kNone && !modes.empty()) {
     end_listing(true);
   } else if (table.in_listing()) {
     add_modes();
@@ -237,6 +237,9 @@ FrequencyTable read_molpro_output(const ReadRequest& request) {
     table.fail(reader.line_number(), table.label() +
                                          " output ends inside its Normal Modes at line " +
                                          std::to_string(reader.line_number()));
+  }
+  if (!reader.ends_with_line_feed()) {
+    table.note_cut_heading(reader.previous(0), reader.line_number(), "Normal Modes");
   }
   if (kept_zero_modes > 0) {
     table.info().notes.push_back("left out the " + std::to_string(kept_zero_modes) +

@@ -109,6 +109,10 @@ FrequencyTable read_nwchem_output(const ReadRequest& request) {
     table.end_listing();
     most_dropped = dropped;
   }
+  if (!reader.ends_with_line_feed()) {
+    table.note_cut_heading(reader.previous(0), reader.line_number(),
+                           "Normal Eigenvalue ||           Projected Infra Red Intensities");
+  }
   if (table.listings_begun() == 0) {
     table.fail(reader.line_number(),
                table.label() +

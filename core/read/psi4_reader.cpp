@@ -151,6 +151,9 @@ FrequencyTable read_psi4_output(const ReadRequest& request) {
   }
   // The thermochemistry always follows the last block.
   if (state == State::kBetweenBlocks) table.end_listing_cut(reader.line_number());
+  if (!reader.ends_with_line_feed()) {
+    table.note_cut_heading(reader.previous(0), reader.line_number(), "Vibration");
+  }
   if (table.listings_begun() == 0) {
     table.fail(reader.line_number(),
                table.label() + " output without a frequency analysis (no 'Vibration' blocks in " +

@@ -194,6 +194,10 @@ FrequencyTable read_qchem_output(const ReadRequest& request) {
   }
   // The thermochemistry always follows the last block.
   if (state == State::kBetweenBlocks) table.end_listing_cut(reader.line_number());
+  if (!reader.ends_with_line_feed()) {
+    table.note_cut_heading(reader.previous(0), reader.line_number(),
+                           "**                       VIBRATIONAL ANALYSIS");
+  }
   if (table.listings_begun() == 0) {
     table.fail(reader.line_number(),
                table.label() +

@@ -66,6 +66,20 @@ void TableBuilder::number_mode(long long printed, long long line) {
 
 void TableBuilder::set_atoms(int atoms) { current_.atoms = atoms; }
 
+void TableBuilder::note_cut_heading(std::string_view last_line, long long line,
+                                    std::string_view heading) {
+  std::size_t start = 0;
+  while (start < last_line.size() && (last_line[start] == ' ' || last_line[start] == '\t')) ++start;
+  const std::string_view text = last_line.substr(start);
+  if (open_ || !heading.starts_with(text)) return;
+  info_.notes.push_back("the file ends at line " + std::to_string(line) +
+                        " without a line end, in a line that may begin a later frequency "
+                        "calculation (\"" +
+                        std::string(text) +
+                        "\"): its modes are not read. Is the output truncated, or its job still "
+                        "running?");
+}
+
 void TableBuilder::Listing::clear() {
   grid.set_row_count(1);
   grid.clear_cells();

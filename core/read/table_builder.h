@@ -88,6 +88,10 @@ class TableBuilder {
   // The atoms of the structure whose modes the current listing holds, where the output lists
   // them: a table of other than 3N-6 (3N-5 when linear) modes gets a note naming both numbers.
   void set_atoms(int atoms);
+  // The file ends, without a line end, in `last_line`, the file's line `line`: when that may be
+  // the start of `heading` ("Normal Mo" of "Normal Modes"), a later listing was cut before it
+  // began, and the notes say so.
+  void note_cut_heading(std::string_view last_line, long long line, std::string_view heading);
   bool in_listing() const { return open_; }
   // The last complete listing repeats the one before it (Q-Chem prints the harmonic analysis of
   // a VPT2 run twice): it is not counted as a calculation of its own in the notes.

@@ -261,6 +261,10 @@ FrequencyTable read_turbomole_output(const ReadRequest& request) {
     }
   }
 
+  if (!reader.ends_with_line_feed()) {
+    table.note_cut_heading(reader.previous(0), reader.line_number(),
+                           layout == Layout::kVibspectrum ? kVibspectrumHeading : kAoforceHeading);
+  }
   const std::string what = layout == Layout::kVibspectrum ? "$vibrational spectrum"
                                                           : "NORMAL MODES and VIBRATIONAL "
                                                             "FREQUENCIES";

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -625,6 +626,141 @@ TEST(ProgramReader, TheSameMoleculeGivesTheSameModesInEveryProgram) {
     EXPECT_LE(strongest, 98.90);
   }
   EXPECT_EQ(compared, 7);
+}
+
+}  // namespace
+}  // namespace vibspec
+
+namespace vibspec {
+namespace {
+
+// What a read gave: the table's cells, or the error; and every note, the Gaussian reader's and
+// the other readers'.
+struct Reading {
+  std::string table;  // the cells, TAB and LF joined; empty after an error
+  std::vector<std::string> notes;
+  bool refused = false;
+};
+
+Reading reading_of(const std::string& path, ImportKind kind) {
+  Reading r;
+  try {
+    const FrequencyTable table = read_frequency_output(path, kind);
+    for (int row = 0; row <= table.n_freq; ++row) {
+      for (int col = 0; col < TextGrid::kColumns; ++col) {
+        r.table += table.grid.cell(col, row);
+        r.table += col + 1 < TextGrid::kColumns ? '\t' : '\n';
+      }
+    }
+    r.notes = table.notes;
+    r.notes.insert(r.notes.end(), table.origin.info.notes.begin(), table.origin.info.notes.end());
+  } catch (const IoError&) {
+    r.refused = true;
+  }
+  return r;
+}
+
+// A prefix of an output, as a copy of a running job's output is cut, reads as the whole table,
+// is refused, or says in a note that the whole output had none: never a different table without
+// a word. A prefix that ends before the line `later_job` (0: none), where a later frequency
+// calculation begins, is whole when it reads as the earlier one. Returns the cuts that broke that
+// rule, e.g. "line 45", "line 46, byte 20".
+std::vector<std::string> silent_cuts(const std::string& path, ImportKind kind, int later_job = 0) {
+  const std::string text = testing::read_file(path);
+  TempDir dir;
+  const std::string name = std::filesystem::path(path).filename().string();
+  const Reading whole = reading_of(path, kind);
+  const Reading earlier =
+      later_job > 0
+          ? reading_of(dir.write("earlier_" + name, first_lines(text, later_job - 1)), kind)
+          : whole;
+  std::vector<std::string> silent;
+  auto check = [&](std::size_t bytes, int line, const std::string& where) {
+    const Reading cut = reading_of(dir.write(name, text.substr(0, bytes)), kind);
+    const Reading& expected = line < later_job ? earlier : whole;
+    if (cut.refused || cut.table == expected.table) return;
+    for (const std::string& note : cut.notes) {
+      if (std::find(expected.notes.begin(), expected.notes.end(), note) == expected.notes.end()) {
+        return;
+      }
+    }
+    silent.push_back(where);
+  };
+  std::size_t start = 0;
+  for (int line = 1; start < text.size(); ++line) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    check(end, line, "line " + std::to_string(line));
+    // Cut inside the line too: a word or a value cut short, without its line end.
+    for (std::size_t part : {std::size_t{1}, (end - start) / 3, (end - start) / 2}) {
+      if (part > 0 && start + part < end - 1) {
+        check(start + part, line,
+              "line " + std::to_string(line) + ", byte " + std::to_string(part));
+      }
+    }
+    start = end;
+  }
+  return silent;
+}
+
+std::string joined(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : "; ") + item;
+  return text;
+}
+
+// The fixtures whose readers still give a different table for some cut without a word; a reader
+// mended takes its fixture off this list (the test fails while a fixture here reads every cut
+// well).
+const std::vector<std::string> kCutStillSilent = {"orca5_water_two_jobs.out"};
+
+TEST(ProgramReader, AnOutputCutAnywhereReadsWholeOrIsRefusedOrNoted) {
+  struct Case {
+    const char* program;
+    const char* fixture;
+    ImportKind kind;
+    // The heading of a later frequency calculation's listing: a cut before it reads the earlier.
+    const char* later_job = nullptr;
+  };
+  const Case cases[] = {
+      {"Gaussian", "acetylene_ir.out", kIr},
+      {"Gaussian", "co2_raman.out", kRaman},
+      {"Gaussian", "ammonia_anharmonic.out", kIr},
+      {"ORCA", "orca6_water_raman.out", kRaman},
+      {"Q-Chem", "qchem_acetylene_raman.out", kRaman},
+      {"Q-Chem", "qchem_water_vpt2.out", kIr},
+      {"NWChem", "nwchem_co2_ir.out", kIr},
+      {"Psi4", "psi4_ammonia_ts_ir.out", kIr},
+      {"Molden", "water_ir_raman.molden", kRaman},
+      {"GAMESS", "gamess_ammonia_ts_ir.out", kIr},
+      {"Molpro", "molpro_ammonia_two_jobs.out", kIr, " Normal Modes\n"},
+      {"ORCA", "orca5_water_two_jobs.out", kIr, "IR SPECTRUM"},
+      {"Turbomole", "turbomole_ammonia_ts_aoforce.out", kIr},
+      {"Turbomole", "turbomole_water.vibspectrum", kIr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const std::string path = testing::fixture(c.fixture);
+    int later_job = 0;
+    if (c.later_job != nullptr) {
+      const std::string text = testing::read_file(path);
+      later_job = line_of(text, c.later_job, text.rfind(c.later_job));
+    }
+    const std::vector<std::string> silent = silent_cuts(path, c.kind, later_job);
+    const bool known = std::find(kCutStillSilent.begin(), kCutStillSilent.end(), c.fixture) !=
+                       kCutStillSilent.end();
+    if (known) {
+      // Reported, not failed, until that reader is mended.
+      EXPECT_FALSE(silent.empty())
+          << c.program << " reads every cut well: take " << c.fixture << " off the list";
+      if (!silent.empty()) {
+        std::cout << "[ KNOWN    ] " << c.fixture << ": " << silent.size()
+                  << " cuts read as a different table without a note: " << joined(silent) << '\n';
+      }
+    } else {
+      EXPECT_TRUE(silent.empty()) << silent.size() << " silent cuts: " << joined(silent);
+    }
+  }
 }
 
 }  // namespace
