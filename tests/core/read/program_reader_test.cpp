@@ -605,7 +605,10 @@ TEST(ProgramReader, TheSameMoleculeGivesTheSameModesInEveryProgram) {
   VIBSPEC_NEEDS_REAL_OUTPUTS();
   // Divinylbenzene at the same level: 54 modes and a strongest IR band of 98.06 to 98.90 km/mol.
   const std::string data = testing::real_outputs();
-  const char* outputs[] = {"dvb_ir.g09.out", "programs/GAMESS/GAMESS-US2018/dvb_ir.out",
+  const char* outputs[] = {"dvb_ir.g09.out",
+                           "dvb_ir.g16.out",
+                           "programs/GAMESS/GAMESS-US2018/dvb_ir.out",
+                           "programs/Molpro/Molpro2018/dvb_ir.out",
                            "programs/NWChem/NWChem7.0/dvb_ir.out",
                            "programs/QChem/QChem5.1/dvb_ir.out",
                            "programs/Turbomole/Turbomole5.9/dvb_ir/aoforce.out"};
@@ -997,7 +1000,6 @@ TEST(ProgramReader, ARealOutputCutInsideItsListingIsRefusedOrNoted) {
                                "programs/NWChem/NWChem7.0/dvb_ir.out",
                                "programs/Psi4/Psi4-1.7/dvb_ir_rhf.out",
                                "programs/Molpro/Molpro2006/dvb_ir.out",
-                               "programs/Molpro/Molpro2018/dvb_ir.out",
                                "programs/Turbomole/Turbomole5.9/dvb_ir/aoforce.out",
                                "programs/GAMESS/GAMESS-US2018/nh3_ts_ir.out",
                                "programs/ORCA/ORCA6.0/dvb_raman.out"};
