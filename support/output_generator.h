@@ -33,7 +33,8 @@ inline std::string mode_group(int first_mode, int atoms) {
 }
 
 // Writes an output of `modes` modes (a multiple of three) in groups of `atoms` atom lines, with
-// `filler` bytes of other output before the frequency section. Returns false on a write error.
+// `filler` bytes of other output before the frequency section and a blank line after it. Returns
+// false on a write error.
 inline bool write_output(const std::string& path, int modes, int atoms, long long filler = 0) {
   FILE* out = std::fopen(path.c_str(), "wb");
   if (out == nullptr) return false;
@@ -46,6 +47,8 @@ inline bool write_output(const std::string& path, int modes, int atoms, long lon
     const std::string group = mode_group(mode, atoms);
     std::fwrite(group.data(), 1, group.size(), out);
   }
+  // A blank line ends the listing, as in every real output.
+  std::fputc('\n', out);
   return std::fclose(out) == 0;
 }
 
@@ -66,7 +69,8 @@ inline std::string three_modes(const std::array<const char*, 3>& freq,
   row("IR Inten    --", inten);
   text +=
       "  Atom  AN      X      Y      Z        X      Y      Z        X      Y      Z\n"
-      "     1   6     0.01  -0.02   0.03     0.04  -0.05   0.06     0.07   0.08  -0.09\n";
+      "     1   6     0.01  -0.02   0.03     0.04  -0.05   0.06     0.07   0.08  -0.09\n"
+      "\n";  // a blank line ends the listing, as in every real output
   return text;
 }
 

@@ -13,6 +13,7 @@
 #include "core/read/large_array.h"
 #include "core/read/line_reader.h"
 #include "core/read/program_reader.h"
+#include "core/read/table_builder.h"
 #include "core/read/text_form.h"
 #include "core/read/token_split.h"
 #include "core/read/trim.h"
@@ -49,6 +50,30 @@ constexpr int kSymmetryBack = kBeforeMarker + 1;
 static_assert(kSymmetryBack + 3 <= LineReader::kHistory);
 
 bool is_marker(std::string_view trimmed) { return trimmed.substr(0, kMarker.size()) == kMarker; }
+
+// A mode number as Gaussian prints it above a block: digits only; -1 for anything else.
+long long mode_number(std::string_view token) {
+  if (token.empty() || token.size() > 9) return -1;
+  long long number = 0;
+  for (const char c : token) {
+    if (c < '0' || c > '9') return -1;
+    number = number * 10 + (c - '0');
+  }
+  return number;
+}
+
+// The atoms of the molecule as Gaussian lists them near the start of its output ("NAtoms=   20
+// NActive=   20 ..." or "NAtoms=     20 NQM= ..."); 0 when the start holds no such line.
+int listed_atoms(std::string_view head) {
+  constexpr std::string_view kAtoms = "NAtoms=";
+  const std::size_t at = head.find(kAtoms);
+  if (at == std::string_view::npos) return 0;
+  std::size_t k = at + kAtoms.size();
+  while (k < head.size() && head[k] == ' ') ++k;
+  int atoms = 0;
+  const auto [end, ec] = std::from_chars(head.data() + k, head.data() + head.size(), atoms);
+  return ec == std::errc() && end != head.data() + k ? atoms : 0;
+}
 
 std::string_view value_part(std::string_view line) {
   std::string_view t = trim(line);
@@ -189,6 +214,54 @@ class BlockFiller {
   std::int32_t lines_set_ = 0;  // rows up to this one have their row_lines_ entry
 };
 
+// Whether a line holds mode numbers only ("   4   5   6"), as above each block.
+bool is_numbers_line(std::string_view line, std::vector<std::string_view>& tokens) {
+  split_tokens(line, tokens);
+  for (const std::string_view t : tokens) {
+    if (mode_number(t) <= 0) return false;
+  }
+  return true;
+}
+
+// Whether the file, whose last line is last_line, ends after the mode block whose last value line
+// is block_end but before the blank line that ends its listing: among the block's atom lines, or
+// at the mode numbers and symmetry labels of a block whose marker line never came. next_marker
+// is where the next block's marker would be, from the spacing of the blocks before; 0 where
+// unknown, and then only the lines the reader still holds are looked at.
+bool ends_inside_listing(const LineReader& reader, long long last_line, long long block_end,
+                         long long next_marker) {
+  std::vector<std::string_view> tokens;
+  const bool cut_line = !reader.ends_with_line_feed();  // the last line may be any line
+  if (next_marker > 0) {
+    const long long numbers_line = next_marker - kBeforeMarker - 2;
+    if (last_line < numbers_line) return true;
+    const long long back = last_line - numbers_line;
+    if (back == 0 && cut_line) return true;
+    return back <= LineReader::kHistory &&
+           is_numbers_line(reader.previous(static_cast<int>(back)), tokens);
+  }
+  // Without the spacing, the lines the reader still holds must all be of the layout of a block.
+  const long long after = last_line - block_end;
+  if (after > LineReader::kHistory && !cut_line) return false;
+  for (int back = 0; back < after && back <= LineReader::kHistory; ++back) {
+    if (back == 0 && cut_line) continue;
+    const std::string_view t = trim(reader.previous(back));
+    if (t.empty()) return false;
+    split_tokens(t, tokens);
+    const bool atom_row =
+        tokens.size() > 2 && mode_number(tokens[0]) > 0 && mode_number(tokens[1]) >= 0;
+    bool labels = true;
+    for (const std::string_view label : tokens) labels = labels && is_symmetry_label(label, 8);
+    const bool value_line = t.starts_with("Frequencies --") || t.starts_with("Red. masses --") ||
+                            t.starts_with("Frc consts  --");
+    if (!t.starts_with("Atom") && !atom_row && !labels && !value_line &&
+        !is_numbers_line(t, tokens)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool is_symmetry_label(std::string_view text, std::size_t most_length) {
@@ -258,8 +331,62 @@ FrequencyTable read_gaussian_output(const std::string& path, ImportKind kind,
   };
   std::deque<Block> pending;  // blocks still waiting for lines after their marker
   std::vector<std::string_view> split;
+  std::vector<std::string_view> numbers;
   std::string_view line;
   Block last_block;  // the last block filled
+  // The mode numbers above the blocks ("   4   5   6"): each block must follow the one before it
+  // (a block deleted or repeated in a damaged file), and a block numbered from 1 again starts a
+  // new listing. Checked once a block, never once a value.
+  struct ListingStart {
+    std::int32_t row;     // the table rows before it
+    std::int32_t blocks;  // and the marker lines
+  };
+  std::vector<ListingStart> listings;
+  long long last_number = 0;  // the last mode number printed; 0 where unknown
+  long long last_marker = 0;
+  long long spacing = 0;  // lines from one marker to the next within a listing; 0 where unknown
+  auto check_block = [&](long long n, std::int32_t count) {
+    // A value line of the block cut short by the end of the file is said by the notes instead.
+    if (reader.at_unterminated_end()) return;
+    // An "IR Inten" line with fewer values than the frequencies above it would drop modes and
+    // renumber the rest.
+    const std::string_view frequencies = trim(reader.previous(kBeforeMarker));
+    if (frequencies.starts_with("Frequencies --")) {
+      const std::int32_t expected = split_tokens(value_part(frequencies), numbers);
+      if (expected != count) {
+        throw IoError(file_name(path) + ":" + std::to_string(n) + ": Gaussian output: its \"" +
+                      std::string(kMarker) + "\" line has " + std::to_string(count) +
+                      " values for the " + std::to_string(expected) +
+                      " frequencies of its block. Is the file damaged?");
+      }
+    }
+    const std::int32_t printed = split_tokens(reader.previous(kBeforeMarker + 2), numbers);
+    const long long first = mode_number(numbers[0]);
+    bool numbered = printed == count && first > 0;
+    for (std::int32_t k = 1; numbered && k < printed; ++k) {
+      numbered = mode_number(numbers[static_cast<std::size_t>(k)]) == first + k;
+    }
+    if (!numbered) {
+      last_number = 0;
+      spacing = 0;
+      return;
+    }
+    if (first == 1) {
+      if (table.n_freq > 0) listings.push_back({table.n_freq, table.n_freq_set});
+      spacing = 0;
+    } else if (last_number > 0 && first != last_number + 1) {
+      throw IoError(
+          file_name(path) + ":" + std::to_string(n - kBeforeMarker - 2) +
+          ": Gaussian output: mode " + std::to_string(first) + " follows mode " +
+          std::to_string(last_number) + "; " +
+          (first <= last_number ? "a mode block is repeated" : "a mode block is missing") +
+          ". Is the file damaged?");
+    } else if (last_number > 0) {
+      spacing = n - last_marker;
+    }
+    last_number = first + printed - 1;
+    last_marker = n;
+  };
   // Between mode blocks the reader skips straight to the next marker line.
   while (pending.empty() ? reader.skip_to(kMarker, line) : reader.next(line)) {
     const long long n = reader.line_number();
@@ -274,9 +401,16 @@ FrequencyTable read_gaussian_output(const std::string& path, ImportKind kind,
                     "; its modes cannot be read. Is the file damaged?");
     }
     if (is_marker(trimmed)) {
+      const std::int32_t count = split_tokens(value_part(trimmed), split);
+      if (n > kBeforeMarker + 2) {
+        check_block(n, count);
+      } else {
+        last_number = 0;
+        spacing = 0;
+      }
       ++table.n_freq_set;
       table.pos_freq_set.push_back(n);
-      table.n_freq += split_tokens(value_part(trimmed), split);
+      table.n_freq += count;
       // A block starts three lines before its marker, or at the first line of the file when the
       // marker stands among the first three lines; its lines are then shifted against the
       // columns.
@@ -310,6 +444,7 @@ FrequencyTable read_gaussian_output(const std::string& path, ImportKind kind,
                           "; its last values may be cut off or missing. Is the output truncated?");
   } else {
     // Or it ends among the lines before a block's marker: that block is not read at all.
+    bool noted = false;
     for (int back = 0; back < kBeforeMarker && last_line - back > last_block_end; ++back) {
       const std::string_view t = trim(reader.previous(back));
       if (t.starts_with("Frequencies --") || t.starts_with("Red. masses --") ||
@@ -319,14 +454,63 @@ FrequencyTable read_gaussian_output(const std::string& path, ImportKind kind,
                               std::string(kMarker) +
                               "\" line; the modes of that block are not read. Is the output "
                               "truncated?");
+        noted = true;
         break;
       }
+    }
+    // Or among the atom lines of the last block, or the mode numbers above the next: a blank line
+    // ends the listing, and the file may end before it.
+    // Only for blocks in the layout of a real output, their mode numbers above them.
+    const bool numbered = last_number > 0 && last_block.marker_line == last_marker;
+    const bool spaced = numbered && spacing > 0;
+    if (!noted && numbered && last_line >= last_block_end &&
+        ends_inside_listing(reader, last_line, last_block_end,
+                            spaced ? last_marker + spacing : 0)) {
+      table.notes.push_back(file_name(path) + ": the file ends at line " +
+                            std::to_string(last_line) + ", after the mode block of line " +
+                            std::to_string(last_block.marker_line) +
+                            " and before the end of its listing: more modes may follow in the "
+                            "whole output. Is the output truncated, or its job still running?");
     }
   }
   // Reading beyond the last line yields empty lines.
   for (const Block& block : pending) {
     filler.fill(block.first_line, lines_of(block, block.first_line + per_block - 1));
   }
+  // A listing printed again, value for value, is read once: an anharmonic run (Freq=Anharmonic)
+  // prints its harmonic modes a second time after the anharmonic analysis, and read twice every
+  // band would be twice as high.
+  if (!listings.empty()) {
+    const std::int32_t rows = listings.front().row;
+    bool repeats = table.n_freq == rows * static_cast<std::int32_t>(listings.size() + 1);
+    for (std::size_t k = 0; repeats && k < listings.size(); ++k) {
+      repeats = listings[k].row == rows * static_cast<std::int32_t>(k + 1);
+      for (std::int32_t row = 1; repeats && row <= rows; ++row) {
+        for (int col = 1; repeats && col < TextGrid::kColumns; ++col) {
+          repeats = table.grid.cell(col, row) == table.grid.cell(col, listings[k].row + row);
+        }
+      }
+    }
+    if (repeats) {
+      std::string again;
+      for (const ListingStart& start : listings) {
+        again += (again.empty() ? "" : ", ") +
+                 std::to_string(table.pos_freq_set[static_cast<std::size_t>(start.blocks) + 1] -
+                                kBeforeMarker);
+      }
+      table.notes.push_back(
+          file_name(path) + ": the " + std::to_string(rows) + " modes from line " +
+          std::to_string(table.pos_freq_set[1] - kBeforeMarker) + " are printed again from line" +
+          (listings.size() > 1 ? "s " : " ") + again +
+          " (an anharmonic run prints its harmonic modes twice): the table holds them once");
+      table.n_freq = rows;
+      table.n_freq_set = listings.front().blocks;
+      table.pos_freq_set.resize(static_cast<std::size_t>(table.n_freq_set) + 1);
+    }
+  }
+  // The atoms the output lists at its start: a table of other than 3N-6 (3N-5) modes is noted.
+  const std::string count_note = mode_count_note(table.n_freq, listed_atoms(file_head(path)));
+  if (!count_note.empty()) table.notes.push_back(file_name(path) + ": " + count_note);
   table.grid.set_row_count(table.n_freq + 1);
   table.origin.raman_activities = filler.raman_activities;
   table.origin.last_line = last_line;

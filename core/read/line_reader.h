@@ -64,6 +64,9 @@ class LineReader {
   // Whether the file, as far as it has been read, ends with a line feed (or is empty): after the
   // end, false says that the last line was cut off.
   bool ends_with_line_feed() const { return bytes_read_ == 0 || last_byte_ == line_end_; }
+  // Whether the current line is the file's last and has no line end: a copy of an output whose
+  // job still writes it ends there, perhaps in the middle of a word ("Normal Modes of imag").
+  bool at_unterminated_end() const { return bytes_left() == 0 && last_byte_ != line_end_; }
 
  private:
   void refill();

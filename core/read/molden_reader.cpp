@@ -1,4 +1,5 @@
 #include <cctype>
+#include <charconv>
 #include <string>
 
 #include "core/read/line_reader.h"
@@ -23,7 +24,7 @@ struct Value {
   long long line = 0;
 };
 
-enum class Section { kOther, kFrequencies, kIntensities };
+enum class Section { kOther, kFrequencies, kIntensities, kCoordinates, kVectors };
 
 }  // namespace
 
@@ -40,7 +41,10 @@ enum class Section { kOther, kFrequencies, kIntensities };
 //   ...
 //
 // [FREQ] in cm-1 (imaginary modes negative), [INT] the IR intensity in km/mol and, where the
-// writer adds it, the Raman activity in A^4/amu as a second column.
+// writer adds it, the Raman activity in A^4/amu as a second column. [FR-COORD] lists the atoms,
+// one a line: a table of other than 3N-6 (3N-5) modes for them is noted. A last line without its
+// line end may have cut its value short, and the notes say so. The "vibration N" lines of
+// [FR-NORM-COORD] must number the modes in order.
 FrequencyTable read_molden_file(const ReadRequest& request) {
   TableBuilder table(request);
   LineReader reader(request.path, request.buffer_size, request.progress);
@@ -52,6 +56,7 @@ FrequencyTable read_molden_file(const ReadRequest& request) {
   Section section = Section::kOther;
   long long freq_line = 0;
   int freq_sections = 0;
+  int atoms = 0;  // lines of the last [FR-COORD]
 
   while (reader.next(line)) {
     const std::string_view t = trim(line);
@@ -66,12 +71,33 @@ FrequencyTable read_molden_file(const ReadRequest& request) {
         section = Section::kIntensities;
         intensities.clear();
         activities.clear();
+      } else if (name == "FR-NORM-COORD") {
+        section = Section::kVectors;
+        table.restart_mode_numbers();
+      } else if (name == "FR-COORD") {
+        section = Section::kCoordinates;
+        atoms = 0;
       } else {
         section = Section::kOther;
       }
       continue;
     }
     if (section == Section::kOther || t.empty()) continue;
+    if (section == Section::kCoordinates) {
+      ++atoms;
+      continue;
+    }
+    if (section == Section::kVectors) {
+      // "vibration 2": the modes' numbers must follow each other.
+      split_words(t, words);
+      long long number = 0;
+      if (words.size() == 2 && words[0] == "vibration" &&
+          std::from_chars(words[1].data(), words[1].data() + words[1].size(), number).ec ==
+              std::errc()) {
+        table.number_mode(number, reader.line_number());
+      }
+      continue;
+    }
     split_words(t, words);
     for (std::size_t k = 0; k < words.size() && k < 2; ++k) {
       if (!is_number(words[k])) {
@@ -109,6 +135,7 @@ FrequencyTable read_molden_file(const ReadRequest& request) {
                                  " [FREQ] sections, from line " + std::to_string(freq_line));
   }
   table.begin_listing(freq_line);
+  table.set_atoms(atoms);
   for (std::size_t k = 0; k < frequencies.size(); ++k) {
     const int m = table.add_mode();
     table.set(m, Field::kFrequency, frequencies[k].text, frequencies[k].line);
@@ -119,7 +146,7 @@ FrequencyTable read_molden_file(const ReadRequest& request) {
     }
   }
   table.end_listing();
-  return table.finish(last);
+  return table.finish(last, reader.ends_with_line_feed());
 }
 
 }  // namespace vibspec

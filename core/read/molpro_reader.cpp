@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,12 @@ constexpr std::size_t kLabelWords = 2;  // "Wavenumbers [cm-1]", "Intensities [k
 // The table holds the imaginary modes as negative frequencies, the low modes whose wavenumber is
 // not zero, and the vibrations, by frequency. Wavenumbers in cm-1, intensities in km/mol. A
 // listing ends at the first line after its sections that is no section heading; each frequency
-// calculation of an output (an optimisation followed by frequencies, a scan) prints one.
+// calculation of an output (an optimisation followed by frequencies, a scan) prints one. A file
+// that ends after a section, or whose last line ends the listing but has no line end ("Normal
+// Modes of imag", as a copy of an output whose job still runs may end), may lack a section: the
+// notes say so. Each section numbers its modes from 1, and the numbers must follow each other (a
+// block deleted or repeated in a damaged file); the displacement rows of the first block (CX1,
+// CY1, CZ1, ...) give the atoms, and a table of other than 3N-6 (3N-5) modes is noted.
 FrequencyTable read_molpro_output(const ReadRequest& request) {
   TableBuilder table(request);
   LineReader reader(request.path, request.buffer_size, request.progress);
@@ -74,6 +80,9 @@ FrequencyTable read_molpro_output(const ReadRequest& request) {
   int blank_lines = 0;
   int zero_modes = 0;
   int kept_zero_modes = 0;
+  int displacement_rows = 0;  // of the listing's first block
+  bool counting_rows = false;
+  bool rows_counted = false;
   std::string_view line;
 
   // The modes of the listing go into the table by frequency.
@@ -91,10 +100,14 @@ FrequencyTable read_molpro_output(const ReadRequest& request) {
     }
   };
   // The listing is whole.
-  auto end_listing = [&] {
+  auto end_listing = [&](bool cut) {
     add_modes();
     if (!modes.empty()) kept_zero_modes = zero_modes;
-    table.end_listing();
+    if (cut) {
+      table.end_listing_cut(reader.line_number());
+    } else {
+      table.end_listing();
+    }
     modes.clear();
   };
   auto fail_value = [&](std::string_view value, std::string_view label) {
@@ -112,7 +125,11 @@ FrequencyTable read_molpro_output(const ReadRequest& request) {
         table.begin_listing(reader.line_number());
         modes.clear();
         zero_modes = 0;
+        displacement_rows = 0;
+        counting_rows = false;
+        rows_counted = false;
       }
+      table.restart_mode_numbers();
       section = heading;
       blank_lines = 0;
       block.clear();
@@ -121,11 +138,16 @@ FrequencyTable read_molpro_output(const ReadRequest& request) {
     if (!table.in_listing()) continue;  // "Normal Modes" in other text
     if (t.empty()) {
       if (++blank_lines >= 2) section = Section::kNone;
+      if (counting_rows) {
+        counting_rows = false;
+        rows_counted = true;
+        if (displacement_rows % 3 == 0) table.set_atoms(displacement_rows / 3);
+      }
       continue;
     }
     blank_lines = 0;
     if (section == Section::kNone) {
-      end_listing();
+      end_listing(reader.at_unterminated_end());
       continue;
     }
     if (t.starts_with("Wavenumbers [cm-1]")) {
@@ -135,8 +157,28 @@ FrequencyTable read_molpro_output(const ReadRequest& request) {
       split_words(t, words);
       block.clear();
       block_has_intensities = false;
-      bool named = labels.size() == 2 * (words.size() - kLabelWords);
+      const std::size_t values = words.size() - kLabelWords;
+      bool named = labels.size() == 2 * values;
       for (std::size_t k = 0; named && k < labels.size(); k += 2) named = is_number(labels[k]);
+      const std::size_t step = named ? 2 : 1;
+      if (labels.size() != step * values) {
+        table.fail(reader.line_number() - 1,
+                   table.label() + " output: the line above its Wavenumbers [cm-1] line numbers " +
+                       std::to_string(labels.size() / step) + " modes for its " +
+                       std::to_string(values) + " wavenumbers");
+      }
+      for (std::size_t k = 0; k < labels.size(); k += step) {
+        long long number = 0;
+        const std::string_view word = labels[k];
+        const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), number);
+        if (ec != std::errc() || end != word.data() + word.size()) {
+          table.fail(reader.line_number() - 1, table.label() + " output: '" + std::string(word) +
+                                                   "' above its Wavenumbers [cm-1] line is not "
+                                                   "a mode number");
+        }
+        table.number_mode(number, reader.line_number() - 1);
+      }
+      if (!rows_counted) counting_rows = true;
       for (std::size_t k = kLabelWords; k < words.size(); ++k) {
         MolproMode mode;
         if (!parse_number(words[k], mode.frequency)) fail_value(words[k], "Wavenumbers [cm-1]");
@@ -158,6 +200,7 @@ FrequencyTable read_molpro_output(const ReadRequest& request) {
       }
       continue;
     }
+    if (counting_rows && !t.starts_with("Intensities")) ++displacement_rows;
     if (t.starts_with("Intensities [km/mol]")) {
       split_words(t, words);
       if (block_has_intensities || words.size() - kLabelWords != block.size()) {
@@ -178,8 +221,13 @@ FrequencyTable read_molpro_output(const ReadRequest& request) {
       }
     }
   }
-  // A listing cut off by the end of the file: the table builder says so in its notes.
-  if (table.in_listing()) add_modes();
+  // A listing cut off by the end of the file: the table builder says so in its notes. After a
+  // section, the next section or the line that ends the listing must still follow.
+  if (table.in_listing() && section == Section::kNone && !modes.empty()) {
+    end_listing(true);
+  } else if (table.in_listing()) {
+    add_modes();
+  }
   if (table.listings_begun() == 0) {
     table.fail(reader.line_number(),
                table.label() + " output without a frequency calculation (no Normal Modes in " +
@@ -190,12 +238,15 @@ FrequencyTable read_molpro_output(const ReadRequest& request) {
                                          " output ends inside its Normal Modes at line " +
                                          std::to_string(reader.line_number()));
   }
+  if (!reader.ends_with_line_feed()) {
+    table.note_cut_heading(reader.previous(0), reader.line_number(), "Normal Modes");
+  }
   if (kept_zero_modes > 0) {
     table.info().notes.push_back("left out the " + std::to_string(kept_zero_modes) +
                                  " translations and rotations (0 cm-1 in the list of low/zero "
                                  "frequencies)");
   }
-  return table.finish(reader.line_number());
+  return table.finish(reader.line_number(), reader.ends_with_line_feed());
 }
 
 }  // namespace vibspec

@@ -288,7 +288,7 @@ FrequencyTable read_orca_output(const ReadRequest& request) {
     if (from_list && modes.front().number == 0 && modes.size() % 3 == 0) {
       table.set_atoms(static_cast<int>(modes.size() / 3));
     }
-    table.restart_numbers();
+    table.restart_mode_numbers();
     bool whole = read_rows("IR SPECTRUM", [&](long long mode) {
       OrcaMode* m = mode_of(mode);
       if (!from_list) {
@@ -344,7 +344,7 @@ FrequencyTable read_orca_output(const ReadRequest& request) {
     };
     if (whole) look_for_tail(kRamanLookAhead, true);
     if (raman) {
-      table.restart_numbers();
+      table.restart_mode_numbers();
       whole = read_rows("RAMAN SPECTRUM", [&](long long mode) {
         OrcaMode* m = mode_of(mode);
         if (m == nullptr) {

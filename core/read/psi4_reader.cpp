@@ -49,6 +49,12 @@ enum class State { kSearching, kBlock, kAtoms, kBetweenBlocks };
 // Frequencies in cm-1, imaginary ones with a trailing "i" ("52.1234i", read as -52.1234);
 // reduced masses in amu, force constants in mDyne/A, IR intensities in km/mol. Older versions
 // print no "IR activ" line.
+//
+// The thermochemistry ("==> Thermochemistry Components <==") always follows the last block: a
+// file that ends between blocks, or whose last line ends the analysis but has no line end (a copy
+// of an output whose job still runs), may hold only part of it, and the notes say so. The
+// "Vibration" numbers (from 7, after the translations and rotations) must follow each other, and
+// an analysis of other than 3N-6 modes for the N atoms of a block's displacements is noted.
 FrequencyTable read_psi4_output(const ReadRequest& request) {
   TableBuilder table(request);
   LineReader reader(request.path, request.buffer_size, request.progress);
@@ -59,12 +65,27 @@ FrequencyTable read_psi4_output(const ReadRequest& request) {
   int block_modes = 0;
   bool intensities = false;  // some block of the last listing has an "IR activ" line
   long long listing_line = 0;
+  int atoms = 0;  // displacement rows of the analysis's first block
+  bool atoms_counted = false;
+  auto end_listing_at_line = [&] {
+    if (reader.at_unterminated_end()) {
+      table.end_listing_cut(reader.line_number());
+    } else {
+      table.end_listing();
+    }
+  };
 
   // Outside an analysis the reader skips from one "Vibration" line to the next.
   while (state == State::kSearching ? reader.skip_to("Vibration", line) : reader.next(line)) {
     const std::string_view t = trim(line);
     if (state == State::kAtoms) {
-      if (t.empty()) state = State::kBetweenBlocks;
+      if (t.empty()) {
+        state = State::kBetweenBlocks;
+        if (!atoms_counted) table.set_atoms(atoms);
+        atoms_counted = true;
+      } else if (!atoms_counted) {
+        ++atoms;
+      }
       continue;
     }
     if (t.empty()) continue;
@@ -77,17 +98,30 @@ FrequencyTable read_psi4_output(const ReadRequest& request) {
           table.begin_listing(reader.line_number());
           listing_line = reader.line_number();
           intensities = false;
+          atoms = 0;
+          atoms_counted = false;
         }
         block_first = table.modes();
         block_modes = static_cast<int>(words.size()) - 1;
-        for (int k = 0; k < block_modes; ++k) table.add_mode();
+        for (int k = 0; k < block_modes; ++k) {
+          const std::string_view word = words[static_cast<std::size_t>(k) + 1];
+          long long number = 0;
+          const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), number);
+          if (ec != std::errc() || end != word.data() + word.size()) {
+            table.fail(reader.line_number(), table.label() + " output: '" + std::string(word) +
+                                                 "' in its 'Vibration' line is not a mode number");
+          }
+          table.number_mode(number, reader.line_number());
+          table.add_mode();
+        }
+        if (!atoms_counted) atoms = 0;
         state = State::kBlock;
         continue;
       }
     }
     if (state == State::kSearching) continue;
     if (state == State::kBetweenBlocks) {
-      table.end_listing();
+      end_listing_at_line();
       state = State::kSearching;
       continue;
     }
@@ -115,7 +149,11 @@ FrequencyTable read_psi4_output(const ReadRequest& request) {
       break;
     }
   }
-  if (state == State::kBetweenBlocks) table.end_listing();
+  // The thermochemistry always follows the last block.
+  if (state == State::kBetweenBlocks) table.end_listing_cut(reader.line_number());
+  if (!reader.ends_with_line_feed()) {
+    table.note_cut_heading(reader.previous(0), reader.line_number(), "Vibration");
+  }
   if (table.listings_begun() == 0) {
     // Psi4 0.5 to 1.1 print their frequencies as a table ("Irrep  Harmonic Frequency") with no
     // intensities: what such an output lacks is the intensities.
@@ -137,7 +175,7 @@ FrequencyTable read_psi4_output(const ReadRequest& request) {
                                       ? " (Psi4 prints them from version 1.6 on)"
                                       : " in its frequency analysis"));
   }
-  return table.finish(reader.line_number());
+  return table.finish(reader.line_number(), reader.ends_with_line_feed());
 }
 
 }  // namespace vibspec

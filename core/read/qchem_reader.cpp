@@ -47,6 +47,17 @@ bool is_xyz_header(std::string_view trimmed, std::vector<std::string_view>& word
 
 constexpr int kAnharmonicLookAhead = 3;
 
+// A mode number as printed: digits only.
+bool mode_number(std::string_view word, long long& number) {
+  if (word.empty() || word.size() > 9) return false;
+  number = 0;
+  for (char c : word) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + (c - '0');
+  }
+  return true;
+}
+
 enum class State { kSearching, kBeforeModes, kBlock, kAtoms, kBetweenBlocks };
 
 }  // namespace
@@ -75,6 +86,12 @@ enum class State { kSearching, kBeforeModes, kBlock, kAtoms, kBetweenBlocks };
 // plane-polarised light. The Raman lines are printed by Raman runs only. A VPT2 run prints the
 // harmonic listing twice and then its anharmonic frequencies without intensities: the table is
 // the harmonic listing.
+//
+// The thermochemistry (or a VPT2 run's anharmonic analysis) always follows the last block: a file
+// that ends between blocks, or whose last line ends the listing but has no line end (a copy of an
+// output whose job still runs), may hold only part of the listing, and the notes say so. The
+// "Mode:" numbers must follow each other (a block deleted or repeated in a damaged file), and a
+// listing of other than 3N-6 modes for the N atoms of a block's displacements is noted.
 FrequencyTable read_qchem_output(const ReadRequest& request) {
   TableBuilder table(request);
   LineReader reader(request.path, request.buffer_size, request.progress);
@@ -84,18 +101,37 @@ FrequencyTable read_qchem_output(const ReadRequest& request) {
   int block_first = 0;  // index of the block's first mode
   int block_modes = 0;
   bool anharmonic = false;
+  int atoms = 0;  // displacement rows of the listing's first block
+  bool atoms_counted = false;
+  long long number = 0;
+  // A line that is no part of the listing ends it; the end of the file cuts it.
+  auto end_listing_at_line = [&] {
+    if (reader.at_unterminated_end()) {
+      table.end_listing_cut(reader.line_number());
+    } else {
+      table.end_listing();
+    }
+  };
 
   // Outside a listing the reader skips from one boxed line ("**") to the next.
   while (state == State::kSearching ? reader.skip_to("**", line) : reader.next(line)) {
     const std::string_view t = trim(line);
     if (state == State::kAtoms) {
-      if (t.empty()) state = State::kBetweenBlocks;
+      if (t.empty()) {
+        state = State::kBetweenBlocks;
+        if (!atoms_counted) table.set_atoms(atoms);
+        atoms_counted = true;
+      } else if (!atoms_counted && !first_word_is(t, "TransDip")) {
+        ++atoms;
+      }
       continue;
     }
     if (t.empty()) continue;
     if (is_heading(t)) {
       table.begin_listing(reader.line_number());
       state = State::kBeforeModes;
+      atoms = 0;
+      atoms_counted = false;
       continue;
     }
     if (state == State::kSearching) continue;
@@ -107,14 +143,23 @@ FrequencyTable read_qchem_output(const ReadRequest& request) {
       if (block_modes < 1) {
         table.fail(reader.line_number(), table.label() + " output: a 'Mode:' line without modes");
       }
-      for (int k = 0; k < block_modes; ++k) table.add_mode();
+      for (int k = 0; k < block_modes; ++k) {
+        const std::string_view word = words[static_cast<std::size_t>(k) + 1];
+        if (!mode_number(word, number)) {
+          table.fail(reader.line_number(), table.label() + " output: '" + std::string(word) +
+                                               "' in its 'Mode:' line is not a mode number");
+        }
+        table.number_mode(number, reader.line_number());
+        table.add_mode();
+      }
+      if (!atoms_counted) atoms = 0;
       state = State::kBlock;
       continue;
     }
     if (state == State::kBeforeModes) continue;  // the rest of the boxed heading
     if (state == State::kBetweenBlocks) {
       // The listing ends at the first line after a block that starts no new block.
-      table.end_listing();
+      end_listing_at_line();
       state = State::kSearching;
       // A VPT2 run's anharmonic analysis follows its second harmonic listing at once, below a
       // line of '='.
@@ -143,11 +188,16 @@ FrequencyTable read_qchem_output(const ReadRequest& request) {
     // Other labelled lines ("IR Active:") are passed over; a line of another kind ends a listing
     // printed without displacements.
     if (!matched && t.find(':') == std::string_view::npos) {
-      table.end_listing();
+      end_listing_at_line();
       state = State::kSearching;
     }
   }
-  if (state == State::kBetweenBlocks) table.end_listing();
+  // The thermochemistry always follows the last block.
+  if (state == State::kBetweenBlocks) table.end_listing_cut(reader.line_number());
+  if (!reader.ends_with_line_feed()) {
+    table.note_cut_heading(reader.previous(0), reader.line_number(),
+                           "**                       VIBRATIONAL ANALYSIS");
+  }
   if (table.listings_begun() == 0) {
     table.fail(reader.line_number(),
                table.label() +
@@ -165,7 +215,7 @@ FrequencyTable read_qchem_output(const ReadRequest& request) {
         "VPT2 run: the harmonic modes are read (printed twice, the table holds one listing); the "
         "anharmonic frequencies (TOSH, VPT2), printed without intensities, are left out");
   }
-  return table.finish(reader.line_number());
+  return table.finish(reader.line_number(), reader.ends_with_line_feed());
 }
 
 }  // namespace vibspec

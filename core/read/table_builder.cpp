@@ -66,6 +66,20 @@ void TableBuilder::number_mode(long long printed, long long line) {
 
 void TableBuilder::set_atoms(int atoms) { current_.atoms = atoms; }
 
+void TableBuilder::note_cut_heading(std::string_view last_line, long long line,
+                                    std::string_view heading) {
+  std::size_t start = 0;
+  while (start < last_line.size() && (last_line[start] == ' ' || last_line[start] == '\t')) ++start;
+  const std::string_view text = last_line.substr(start);
+  if (open_ || !heading.starts_with(text)) return;
+  info_.notes.push_back("the file ends at line " + std::to_string(line) +
+                        " without a line end, in a line that may begin a later frequency "
+                        "calculation (\"" +
+                        std::string(text) +
+                        "\"): its modes are not read. Is the output truncated, or its job still "
+                        "running?");
+}
+
 void TableBuilder::Listing::clear() {
   grid.set_row_count(1);
   grid.clear_cells();
@@ -182,19 +196,8 @@ FrequencyTable TableBuilder::finish(long long last_line, bool line_feed_at_end) 
                           " without a line end, and values of the table were read from that "
                           "line: they may be cut short. Is the output truncated?");
   }
-  if (complete_.atoms > 0) {
-    const int atoms = complete_.atoms;
-    const int nonlinear = 3 * atoms - 6;
-    const int linear = 3 * atoms - 5;
-    if (atoms >= 2 && complete_.modes != nonlinear && complete_.modes != linear) {
-      info_.notes.push_back("the table holds " + std::to_string(complete_.modes) +
-                            " modes, where the " + std::to_string(atoms) +
-                            " atoms the output lists have " +
-                            (atoms == 2 ? std::string("one vibration")
-                                        : std::to_string(nonlinear) + " vibrations (3N-6; " +
-                                              std::to_string(linear) + " if linear)"));
-    }
-  }
+  const std::string count_note = mode_count_note(complete_.modes, complete_.atoms);
+  if (!count_note.empty()) info_.notes.push_back(count_note);
   if (cut_line_ > 0) {
     info_.notes.push_back("the frequency calculation from line " + std::to_string(cut_line_) +
                           " is cut off by the end of the file: read the one before it, from line " +
@@ -258,6 +261,18 @@ FrequencyTable TableBuilder::finish(long long last_line, bool line_feed_at_end) 
   if (listing.cut_at > 0) table.origin.cut_from = static_cast<std::int64_t>(listing.first_line);
   table.origin.info = std::move(info_);
   return table;
+}
+
+std::string mode_count_note(int modes, int atoms) {
+  if (atoms < 2) return {};
+  const int nonlinear = 3 * atoms - 6;
+  const int linear = 3 * atoms - 5;
+  if (modes == nonlinear || modes == linear) return {};
+  return "the table holds " + std::to_string(modes) + " modes, where the " + std::to_string(atoms) +
+         " atoms the output lists have " +
+         (atoms == 2 ? std::string("one vibration")
+                     : std::to_string(nonlinear) + " vibrations (3N-6; " + std::to_string(linear) +
+                           " if linear)");
 }
 
 std::size_t split_words(std::string_view line, std::vector<std::string_view>& words) {

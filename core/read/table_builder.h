@@ -82,12 +82,16 @@ class TableBuilder {
   // fails unless it follows the one before it (a mode deleted or repeated in a damaged file).
   // The first number of a listing may be any.
   void number_mode(long long printed, long long line);
-  // The next number_mode starts a new run of numbers in the same listing (ORCA numbers the rows
-  // of its frequency list, its IR table and its Raman table each from their first mode).
-  void restart_numbers() { current_.numbered = false; }
+  // The program numbers the next part of the listing from its own start (Molpro numbers each of
+  // its sections from 1; ORCA its frequency list, IR table and Raman table each): the next number printed may be any.
+  void restart_mode_numbers() { current_.numbered = false; }
   // The atoms of the structure whose modes the current listing holds, where the output lists
   // them: a table of other than 3N-6 (3N-5 when linear) modes gets a note naming both numbers.
   void set_atoms(int atoms);
+  // The file ends, without a line end, in `last_line`, the file's line `line`: when that may be
+  // the start of `heading` ("Normal Mo" of "Normal Modes"), a later listing was cut before it
+  // began, and the notes say so.
+  void note_cut_heading(std::string_view last_line, long long line, std::string_view heading);
   bool in_listing() const { return open_; }
   // The last complete listing repeats the one before it (Q-Chem prints the harmonic analysis of
   // a VPT2 run twice): it is not counted as a calculation of its own in the notes.
@@ -155,6 +159,11 @@ class TableBuilder {
   int complete_count_ = 0;
   long long cut_line_ = 0;  // first line of a listing the end of the file cut off
 };
+
+// The note on a table of `modes` modes whose structure has `atoms` atoms, e.g. "the table holds 53
+// modes, where the 20 atoms the output lists have 54 vibrations (3N-6; 55 if linear)"; empty when
+// the count is 3N-6 or 3N-5, or the atoms are not known (0).
+std::string mode_count_note(int modes, int atoms);
 
 // Splits a line at blanks (spaces and tabs) into words; returns how many.
 std::size_t split_words(std::string_view line, std::vector<std::string_view>& words);

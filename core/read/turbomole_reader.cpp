@@ -84,6 +84,12 @@ bool is_count(std::string_view word) {
 //
 // In both the modes at 0 cm-1 (the translations and rotations, at most six) are left out.
 // Wavenumbers in cm-1, intensities in km/mol, reduced masses in amu (g/mol), as printed.
+//
+// Both number every mode, the zero modes too, and the numbers must follow each other (a block
+// or a line deleted or repeated in a damaged file). aoforce's first block lists every atom ("1
+// c x ..."): a table of other than 3N-6 (3N-5) vibrations for them is noted. A listing ends only
+// at its closing line (the stars, $end); when that is the file's last line and has no line end
+// (a copy of an output whose job still runs), the listing may be cut, and the notes say so.
 FrequencyTable read_turbomole_output(const ReadRequest& request) {
   TableBuilder table(request);
   LineReader reader(request.path, request.buffer_size, request.progress);
@@ -102,14 +108,29 @@ FrequencyTable read_turbomole_output(const ReadRequest& request) {
                                          "' in its " + std::string(label) +
                                          " line is not a number");
   };
+  int atom_rows = 0;  // of aoforce's first block
+  bool atoms_counted = false;
   auto begin = [&] {
     table.begin_listing(reader.line_number());
     zero_modes = 0;
     rows.clear();
+    atom_rows = 0;
+    atoms_counted = false;
   };
   auto end = [&] {
     if (table.modes() > 0) kept_zero_modes = zero_modes;
-    table.end_listing();
+    if (reader.at_unterminated_end()) {
+      table.end_listing_cut(reader.line_number());
+    } else {
+      table.end_listing();
+    }
+  };
+  auto number = [&](std::string_view word) {
+    if (!is_count(word)) {
+      table.fail(reader.line_number(),
+                 table.label() + " output: '" + std::string(word) + "' is not a mode number");
+    }
+    table.number_mode(std::stoll(std::string(word)), reader.line_number());
   };
   // Adds a mode from its wavenumber, unless it is one of the zero modes; its row or -1.
   auto add_mode = [&](std::string_view word, std::string_view label) {
@@ -178,6 +199,7 @@ FrequencyTable read_turbomole_output(const ReadRequest& request) {
                                              "' is no line of its $vibrational spectrum");
       }
       if (!is_number(words[at + 1])) fail_value(words[at + 1], "$vibrational spectrum");
+      number(words[0]);
       const int m = add_mode(words[at], "$vibrational spectrum");
       if (m >= 0) table.set(m, Field::kIrIntensity, words[at + 1], reader.line_number());
       if (m >= 0 && at == 2) table.set_symmetry(m, words[1]);
@@ -194,6 +216,7 @@ FrequencyTable read_turbomole_output(const ReadRequest& request) {
     }
     // Most lines of a listing are atom displacements ("1   c   x  -0.01201 ...", "y ..."): only
     // the mode, frequency, intensity and reduced mass rows are split.
+    if (!atoms_counted && !t.empty() && t[0] >= '0' && t[0] <= '9') ++atom_rows;
     if (t.empty() || (t[0] != 'm' && t[0] != 'f' && t[0] != 'i' && t[0] != 'r' && t[0] != 's')) {
       continue;
     }
@@ -205,6 +228,7 @@ FrequencyTable read_turbomole_output(const ReadRequest& request) {
           table.fail(reader.line_number(), table.label() + " output: '" + std::string(words[k]) +
                                                "' in its mode line is not a mode number");
         }
+        number(words[k]);
         rows.push_back(-2);  // a mode still without its frequency
       }
     } else if (words[0] == "frequency") {
@@ -231,9 +255,16 @@ FrequencyTable read_turbomole_output(const ReadRequest& request) {
       set_row(Field::kIrIntensity, 2, "intensity (km/mol)");
     } else if (t.starts_with("reduced mass(g/mol)")) {
       set_row(Field::kReducedMass, 2, "reduced mass(g/mol)");
+      // The first block's displacements, one row an atom, lie above it.
+      if (!atoms_counted) table.set_atoms(atom_rows);
+      atoms_counted = true;
     }
   }
 
+  if (!reader.ends_with_line_feed()) {
+    table.note_cut_heading(reader.previous(0), reader.line_number(),
+                           layout == Layout::kVibspectrum ? kVibspectrumHeading : kAoforceHeading);
+  }
   const std::string what = layout == Layout::kVibspectrum ? "$vibrational spectrum"
                                                           : "NORMAL MODES and VIBRATIONAL "
                                                             "FREQUENCIES";
@@ -256,7 +287,7 @@ FrequencyTable read_turbomole_output(const ReadRequest& request) {
     table.info().notes.push_back("left out the " + std::to_string(kept_zero_modes) +
                                  " translations and rotations (the modes at 0 cm-1)");
   }
-  return table.finish(reader.line_number());
+  return table.finish(reader.line_number(), reader.ends_with_line_feed());
 }
 
 }  // namespace vibspec

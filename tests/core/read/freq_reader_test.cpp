@@ -157,10 +157,10 @@ TEST(FrequencyReader, CountsMarkersAndRemembersTheirLines) {
     std::vector<std::int32_t> marker_lines;  // pos_freq_set from entry 1
   };
   const Case cases[] = {
-      {"acetylene_ir.out", 7, {45, 56, 67}},             // blocks of 3, 3 and 1
-      {"ammonia_anharmonic.out", 12, {45, 56, 84, 95}},  // the listing printed twice
-      {"formaldehyde_hpmodes.out", 6, {87, 98}},         // the high-precision listing has none
-      {"peroxide_truncated.out", 5, {45, 59}},           // the last line, without a line end
+      {"acetylene_ir.out", 7, {45, 56, 67}},      // blocks of 3, 3 and 1
+      {"ammonia_anharmonic.out", 6, {45, 56}},    // the listing printed twice, read once
+      {"formaldehyde_hpmodes.out", 6, {87, 98}},  // the high-precision listing has none
+      {"peroxide_truncated.out", 5, {45, 59}},    // the last line, without a line end
   };
   for (const Case& c : cases) {
     // A small buffer ends reads inside and between the lines around the markers.
@@ -289,7 +289,17 @@ TEST(FrequencyReader, MatchesTheThreePassReaderOnRandomFiles) {
     for (ImportKind kind : {kIr, kRaman}) {
       SCOPED_TRACE(text);
       const std::string expected = table_text(reference_read(text, kind));
-      const auto table = read_frequency_output(path, kind, 64 + random() % 64);
+      const std::size_t buffer = 64 + random() % 64;
+      // An "IR Inten" line with other than one value for each frequency above it is refused,
+      // where the three-pass reader dropped or added modes.
+      try {
+        read_frequency_output(path, kind);
+      } catch (const IoError& e) {
+        EXPECT_NE(std::string(e.what()).find(" line has "), std::string::npos) << e.what();
+        EXPECT_THROW(read_frequency_output(path, kind, buffer), IoError);
+        continue;
+      }
+      const auto table = read_frequency_output(path, kind, buffer);
       EXPECT_EQ(table_text(table.grid), expected);
       EXPECT_EQ(table.pos_freq_set, read_frequency_output(path, kind).pos_freq_set);
     }

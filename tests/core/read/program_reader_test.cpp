@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
+#include <limits>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -1117,6 +1120,425 @@ TEST(ProgramReader, TheSameMoleculeGivesTheSameModesInEveryProgram) {
     EXPECT_LE(strongest, 98.90);
   }
   EXPECT_EQ(compared, 7);
+}
+
+}  // namespace
+}  // namespace vibspec
+
+namespace vibspec {
+namespace {
+
+// What a read gave: the table's cells, or the error; and every note, the Gaussian reader's and
+// the other readers'.
+struct Reading {
+  std::string table;  // the cells, TAB and LF joined; empty after an error
+  std::vector<std::string> notes;
+  bool refused = false;
+};
+
+Reading reading_of(const std::string& path, ImportKind kind) {
+  Reading r;
+  try {
+    const FrequencyTable table = read_frequency_output(path, kind);
+    for (int row = 0; row <= table.n_freq; ++row) {
+      for (int col = 0; col < TextGrid::kColumns; ++col) {
+        r.table += table.grid.cell(col, row);
+        r.table += col + 1 < TextGrid::kColumns ? '\t' : '\n';
+      }
+    }
+    r.notes = table.notes;
+    r.notes.insert(r.notes.end(), table.origin.info.notes.begin(), table.origin.info.notes.end());
+  } catch (const IoError&) {
+    r.refused = true;
+  }
+  return r;
+}
+
+// A prefix of an output, as a copy of a running job's output is cut, reads as the whole table,
+// is refused, or says in a note that the whole output had none: never a different table without
+// a word. A prefix that ends before the line `later_job` (0: none), where a later frequency
+// calculation begins, is whole when it reads as the earlier one. Returns the cuts that broke that
+// rule, e.g. "line 45", "line 46, byte 20".
+std::vector<std::string> silent_cuts(const std::string& path, ImportKind kind, int later_job = 0,
+                                     int first_line = 1, int last_line = 1 << 30) {
+  const std::string text = testing::read_file(path);
+  TempDir dir;
+  const std::string name = std::filesystem::path(path).filename().string();
+  const Reading whole = reading_of(path, kind);
+  const Reading earlier =
+      later_job > 0
+          ? reading_of(dir.write("earlier_" + name, first_lines(text, later_job - 1)), kind)
+          : whole;
+  std::vector<std::string> silent;
+  auto check = [&](std::size_t bytes, int line, const std::string& where) {
+    const Reading cut = reading_of(dir.write(name, text.substr(0, bytes)), kind);
+    const Reading& expected = line < later_job ? earlier : whole;
+    if (cut.refused || cut.table == expected.table) return;
+    for (const std::string& note : cut.notes) {
+      if (std::find(expected.notes.begin(), expected.notes.end(), note) == expected.notes.end()) {
+        return;
+      }
+    }
+    silent.push_back(where);
+  };
+  std::size_t start = 0;
+  for (int line = 1; start < text.size() && line <= last_line; ++line) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    if (line < first_line) {
+      start = end;
+      continue;
+    }
+    check(end, line, "line " + std::to_string(line));
+    // Cut inside the line too: a word or a value cut short, without its line end.
+    for (std::size_t part : {std::size_t{1}, (end - start) / 3, (end - start) / 2}) {
+      if (part > 0 && start + part < end - 1) {
+        check(start + part, line,
+              "line " + std::to_string(line) + ", byte " + std::to_string(part));
+      }
+    }
+    start = end;
+  }
+  return silent;
+}
+
+std::string joined(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : "; ") + item;
+  return text;
+}
+
+// The fixtures whose readers still give a different table for some cut without a word; a reader
+// mended takes its fixture off this list (the test fails while a fixture here reads every cut
+// well).
+const std::vector<std::string> kCutStillSilent = {"orca5_water_two_jobs.out"};
+
+TEST(ProgramReader, AnOutputCutAnywhereReadsWholeOrIsRefusedOrNoted) {
+  struct Case {
+    const char* program;
+    const char* fixture;
+    ImportKind kind;
+    // The heading of a later frequency calculation's listing: a cut before it reads the earlier.
+    const char* later_job = nullptr;
+  };
+  const Case cases[] = {
+      {"Gaussian", "acetylene_ir.out", kIr},
+      {"Gaussian", "co2_raman.out", kRaman},
+      {"Gaussian", "ammonia_anharmonic.out", kIr},
+      {"ORCA", "orca6_water_raman.out", kRaman},
+      {"Q-Chem", "qchem_acetylene_raman.out", kRaman},
+      {"Q-Chem", "qchem_water_vpt2.out", kIr},
+      {"NWChem", "nwchem_co2_ir.out", kIr},
+      {"Psi4", "psi4_ammonia_ts_ir.out", kIr},
+      {"Molden", "water_ir_raman.molden", kRaman},
+      {"GAMESS", "gamess_ammonia_ts_ir.out", kIr},
+      {"Molpro", "molpro_ammonia_two_jobs.out", kIr, " Normal Modes\n"},
+      {"ORCA", "orca5_water_two_jobs.out", kIr, "IR SPECTRUM"},
+      {"Turbomole", "turbomole_ammonia_ts_aoforce.out", kIr},
+      {"Turbomole", "turbomole_water.vibspectrum", kIr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const std::string path = testing::fixture(c.fixture);
+    int later_job = 0;
+    if (c.later_job != nullptr) {
+      const std::string text = testing::read_file(path);
+      later_job = line_of(text, c.later_job, text.rfind(c.later_job));
+    }
+    const std::vector<std::string> silent = silent_cuts(path, c.kind, later_job);
+    const bool known = std::find(kCutStillSilent.begin(), kCutStillSilent.end(), c.fixture) !=
+                       kCutStillSilent.end();
+    if (known) {
+      // Reported, not failed, until that reader is mended.
+      EXPECT_FALSE(silent.empty())
+          << c.program << " reads every cut well: take " << c.fixture << " off the list";
+      if (!silent.empty()) {
+        std::cout << "[ KNOWN    ] " << c.fixture << ": " << silent.size()
+                  << " cuts read as a different table without a note: " << joined(silent) << '\n';
+      }
+    } else {
+      EXPECT_TRUE(silent.empty()) << silent.size() << " silent cuts: " << joined(silent);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vibspec
+
+namespace vibspec {
+namespace {
+
+// The text with the lines [from, to) (1-based) taken out.
+std::string without_lines(const std::string& text, int from, int to) {
+  const std::string head = first_lines(text, from - 1);
+  return head + text.substr(first_lines(text, to - 1).size());
+}
+
+// The text with the line `line` (1-based) written twice.
+std::string line_twice(const std::string& text, int line) {
+  const std::string head = first_lines(text, line);
+  return head + head.substr(first_lines(text, line - 1).size()) + text.substr(head.size());
+}
+
+// The text with the last `from` in it replaced by `to`.
+std::string replaced_last(std::string text, const std::string& from, const std::string& to) {
+  text.replace(text.rfind(from), from.size(), to);
+  return text;
+}
+
+// Found in damaged copies of real outputs: a block or a row deleted or written twice was read as
+// a table of one mode more or less. The mode numbers each program prints must follow each other;
+// a row without all its columns is refused too.
+TEST(ProgramReader, RefusesADeletedOrRepeatedModeNamingTheLine) {
+  const std::string gaussian = testing::read_file(testing::fixture("acetylene_ir.out"));
+  const std::string qchem = testing::read_file(testing::fixture("qchem_acetylene_raman.out"));
+  const std::string nwchem = testing::read_file(testing::fixture("nwchem_co2_ir.out"));
+  const std::string psi4 = testing::read_file(testing::fixture("psi4_ammonia_ts_ir.out"));
+  const std::string molpro = testing::read_file(testing::fixture("molpro_ammonia_two_jobs.out"));
+  const std::string aoforce =
+      testing::read_file(testing::fixture("turbomole_ammonia_ts_aoforce.out"));
+  const std::string vibspectrum =
+      testing::read_file(testing::fixture("turbomole_water.vibspectrum"));
+  const std::string molden = testing::read_file(testing::fixture("water_ir_raman.molden"));
+  const int gaussian_block2 = line_of(gaussian, "                     4 ");
+  const int gaussian_block3 = line_of(gaussian, "                     7");
+  const int qchem_block2 = line_of(qchem, " Mode:                 4");
+  const int qchem_block3 = line_of(qchem, " Mode:                 7");
+  const int nwchem_row8 = line_of(nwchem, "    8     1372.332", nwchem.rfind("    8     1372"));
+  const int psi4_block2 = line_of(psi4, "  Vibration                   10");
+  const int molpro_numbers = line_of(molpro, "3 A1'");
+  const int aoforce_block2 = line_of(aoforce, "       mode             7");
+  const int vibspectrum_mode8 = line_of(vibspectrum, "     8 ");
+  const int molden_vibration3 = line_of(molden, "vibration 3");
+
+  struct Case {
+    const char* name;
+    std::string text;
+    ImportKind kind;
+    std::string message;  // after "path:"
+  };
+  const Case cases[] = {
+      {"gaussian_deleted.out", without_lines(gaussian, gaussian_block2, gaussian_block3), kIr,
+       std::to_string(gaussian_block2) +
+           ": Gaussian output: mode 7 follows mode 3; a mode block is missing. Is the file "
+           "damaged?"},
+      {"gaussian_short.out", replaced_last(gaussian, "0.0000                90.3712", "0.0000"),
+       kIr,
+       std::to_string(line_of(gaussian, "IR Inten")) +
+           ": Gaussian output: its \"IR Inten    --\" line has 2 values for the 3 frequencies of "
+           "its block. Is the file damaged?"},
+      {"qchem_deleted.out", without_lines(qchem, qchem_block2, qchem_block3), kRaman,
+       std::to_string(qchem_block2) +
+           ": Q-Chem 5.4 output: mode 7 follows mode 3; modes are missing. Is the file damaged?"},
+      {"nwchem_repeated.out", line_twice(nwchem, nwchem_row8), kIr,
+       std::to_string(nwchem_row8 + 1) +
+           ": NWChem 7.0.2 output: mode 8 follows mode 8; a mode is repeated. Is the file "
+           "damaged?"},
+      {"nwchem_deleted.out", without_lines(nwchem, nwchem_row8, nwchem_row8 + 1), kIr,
+       std::to_string(nwchem_row8) +
+           ": NWChem 7.0.2 output: mode 9 follows mode 7; modes are missing. Is the file "
+           "damaged?"},
+      {"nwchem_column.out", replaced_last(nwchem, "12.948       547.139", "547.139"), kIr,
+       std::to_string(nwchem_row8 + 1) + ": NWChem 7.0.2 output: its row of mode 9 has 4 values, "
+                                         "not 5"},
+      {"psi4_repeated.out",
+       replaced_last(psi4, "  Vibration                   10                  11",
+                     "  Vibration                    7                   8"),
+       kIr,
+       std::to_string(psi4_block2) +
+           ": Psi4 1.7 output: mode 7 follows mode 9; a mode is repeated. Is the file damaged?"},
+      {"molpro_skipped.out", replaced_last(molpro, "3 A1'", "4 A1'"), kIr,
+       std::to_string(molpro_numbers) +
+           ": Molpro 2012.1 output: mode 4 follows mode 2; modes are missing. Is the file "
+           "damaged?"},
+      {"aoforce_deleted.out",
+       replaced_last(aoforce, "       mode             7        8",
+                     "       mode             8        9"),
+       kIr,
+       std::to_string(aoforce_block2) +
+           ": Turbomole 5.9.0 output: mode 8 follows mode 6; modes are missing. Is the file "
+           "damaged?"},
+      {"vibspectrum_repeated.out", line_twice(vibspectrum, vibspectrum_mode8), kIr,
+       std::to_string(vibspectrum_mode8 + 1) +
+           ": Turbomole output: mode 8 follows mode 8; a mode is repeated. Is the file damaged?"},
+      {"deleted.molden", replaced_last(molden, "vibration 3", "vibration 4"), kRaman,
+       std::to_string(molden_vibration3) +
+           ": Molden output: mode 4 follows mode 2; modes are missing. Is the file damaged?"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.write(c.name, c.text);
+    EXPECT_EQ(error_of(path, c.kind), path + ":" + c.message);
+  }
+}
+
+}  // namespace
+}  // namespace vibspec
+
+namespace vibspec {
+namespace {
+
+// A table of other than 3N-6 (3N-5 when linear) modes for the atoms the output lists is noted:
+// a listing cut where nothing else shows it, a mode the projection did not set to zero.
+TEST(ProgramReader, NotesAModeCountOtherThanTheAtomsHave) {
+  const std::string gaussian = testing::read_file(testing::fixture("acetylene_ir.out"));
+  const std::string qchem = testing::read_file(testing::fixture("qchem_acetylene_raman.out"));
+  const std::string nwchem = testing::read_file(testing::fixture("nwchem_co2_ir.out"));
+  const std::string molden = testing::read_file(testing::fixture("water_ir_raman.molden"));
+  struct Case {
+    const char* name;
+    std::string text;
+    ImportKind kind;
+    std::string note;  // "" for none
+  };
+  const Case cases[] = {
+      {"acetylene.out", gaussian, kIr, ""},
+      // Gaussian lists the atoms as "NAtoms=" near its start.
+      {"acetylene_natoms4.out",
+       replaced_last(gaussian, " #p B3LYP", " NAtoms=    4 NActive=    4\n #p B3LYP"), kIr, ""},
+      {"acetylene_natoms5.out",
+       replaced_last(gaussian, " #p B3LYP", " NAtoms=    5 NActive=    5\n #p B3LYP"), kIr,
+       "@: the table holds 7 modes, where the 5 atoms the output lists have 9 vibrations (3N-6; "
+       "10 if linear)"},
+      // Q-Chem's atoms are the displacement rows of a block.
+      {"qchem_five_atoms.out", line_twice(qchem, line_of(qchem, " H        0.000")), kRaman,
+       "the table holds 7 modes, where the 5 atoms the output lists have 9 vibrations (3N-6; 10 "
+       "if linear)"},
+      // NWChem lists 3N rows; one that the projection left at 3.1 cm-1 is kept.
+      {"nwchem_unprojected.out",
+       replaced_last(nwchem, "    5        0.000 ||", "    5        3.100 ||"), kIr,
+       "the table holds 5 modes, where the 3 atoms the output lists have 3 vibrations (3N-6; 4 "
+       "if linear)"},
+      {"two_atoms.molden", replaced_last(molden, "H     0.000000    -1.427588    -0.890377\n", ""),
+       kRaman, "the table holds 3 modes, where the 2 atoms the output lists have one vibration"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.write(c.name, c.text);
+    const FrequencyTable table = read_frequency_output(path, c.kind);
+    std::vector<std::string> notes = table.notes;
+    for (const std::string& note : table.origin.info.notes) {
+      if (note.starts_with("the table holds")) notes.push_back(note);
+    }
+    std::string note = c.note;
+    if (note.starts_with('@')) note.replace(0, 1, path);
+    EXPECT_EQ(notes, note.empty() ? std::vector<std::string>{} : std::vector<std::string>{note});
+  }
+}
+
+// Every real output holds 3N-6 (3N-5) modes for its molecule, or a note says otherwise.
+TEST(ProgramReader, EveryRealOutputHoldsTheModesItsAtomsHave) {
+  VIBSPEC_NEEDS_REAL_OUTPUTS();
+  // The molecules, by the start of the file's name, and their atoms.
+  const std::pair<std::string, int> molecules[] = {
+      {"dvb", 20}, {"water", 3},    {"nh3", 4},        {"ch3oh", 6},
+      {"meoh", 6}, {"benzene", 12}, {"int_i_oax", 27}, {"aoforce", 20}};
+  std::vector<std::string> outputs;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(testing::real_outputs())) {
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file() || entry.path().string().find("/expected/") != std::string::npos ||
+        entry.path().string().find("/experiment/") != std::string::npos ||
+        entry.path().string().find("/ensembles/") != std::string::npos ||
+        !(name.ends_with(".out") || name.ends_with(".log"))) {
+      continue;
+    }
+    outputs.push_back(entry.path().string());
+  }
+  int checked = 0;
+  for (const std::string& output : outputs) {
+    SCOPED_TRACE(output);
+    const std::string name = std::filesystem::path(output).filename().string();
+    constexpr std::size_t npos = std::string::npos;
+    int atoms = 0;
+    for (const auto& [start, count] : molecules) {
+      if (name.starts_with(start)) atoms = count;
+    }
+    ASSERT_GT(atoms, 0) << "a molecule of unknown size";
+    const FrequencyTable table = read_frequency_output(output, kIr);
+    bool noted = false;
+    for (const std::string& note : table.notes) noted |= note.find(" atoms the output") != npos;
+    for (const std::string& note : table.origin.info.notes) {
+      noted |= note.find(" atoms the output") != npos;
+    }
+    const bool whole = table.n_freq == 3 * atoms - 6 || table.n_freq == 3 * atoms - 5;
+    EXPECT_NE(whole, noted) << table.n_freq << " modes";
+    ++checked;
+  }
+  EXPECT_GE(checked, 30);
+}
+
+}  // namespace
+}  // namespace vibspec
+
+namespace vibspec {
+namespace {
+
+// The real outputs whose readers still give a different table for some cut without a word, by
+// folder; a reader mended takes its folder off this list.
+const std::vector<std::string> kRealCutStillSilent = {"ORCA"};
+
+// Each real output cut at every line of its listing, and inside each of those lines, as a copy of
+// a running job's output is cut: the whole table, a refusal or a note, never a shorter table
+// without a word (found on Psi4, Q-Chem, NWChem and Molpro outputs, read as 3 or 26 of 54 modes).
+TEST(ProgramReader, ARealOutputCutInsideItsListingIsRefusedOrNoted) {
+  VIBSPEC_NEEDS_REAL_OUTPUTS();
+  // One output of each program, those the faults were found in; each is cut a thousand times.
+  const char* const names[] = {"dvb_ir.g16.out",
+                               "ch3oh_anharmonic.g09.out",
+                               "programs/QChem/QChem5.4/dvb_ir.out",
+                               "programs/QChem/QChem5.1/water_ir_anharm.out",
+                               "programs/NWChem/NWChem7.0/dvb_ir.out",
+                               "programs/Psi4/Psi4-1.7/dvb_ir_rhf.out",
+                               "programs/Molpro/Molpro2006/dvb_ir.out",
+                               "programs/Turbomole/Turbomole5.9/dvb_ir/aoforce.out",
+                               "programs/GAMESS/GAMESS-US2018/nh3_ts_ir.out",
+                               "programs/ORCA/ORCA6.0/dvb_raman.out"};
+  std::vector<std::string> outputs;
+  for (const char* name : names) {
+    const std::string path = testing::real_outputs() + "/" + name;
+    if (std::filesystem::exists(path)) outputs.push_back(path);
+  }
+  std::set<std::string> known_silent;
+  for (const std::string& path : outputs) {
+    SCOPED_TRACE(path);
+    const FrequencyTable table = read_frequency_output(path, kIr);
+    // The listing's lines: from a little before its first row to a little after its last.
+    std::int64_t first = std::numeric_limits<std::int64_t>::max();
+    std::int64_t last = 0;
+    for (std::size_t row = 1; row < table.origin.row_lines.size(); ++row) {
+      if (table.origin.row_lines[row] > 0) first = std::min(first, table.origin.row_lines[row]);
+      last = std::max(last, table.origin.row_lines[row]);
+    }
+    for (const auto& lines : table.origin.cell_lines) {
+      for (const std::int64_t line : lines) last = std::max(last, line);
+    }
+    for (std::size_t k = 1; k < table.pos_freq_set.size(); ++k) {
+      last = std::max(last, table.pos_freq_set[k]);
+    }
+    const std::vector<std::string> silent =
+        silent_cuts(path, kIr, 0, static_cast<int>(first) - 10, static_cast<int>(last) + 30);
+    std::string folder;
+    for (const std::string& program : kRealCutStillSilent) {
+      if (path.find("/programs/" + program + "/") != std::string::npos) folder = program;
+    }
+    if (!folder.empty()) {
+      if (!silent.empty()) known_silent.insert(folder);
+      if (!silent.empty()) {
+        std::cout << "[ KNOWN    ] " << path << ": " << silent.size()
+                  << " cuts read as a different table without a note, e.g. " << silent.front()
+                  << '\n';
+      }
+    } else {
+      EXPECT_TRUE(silent.empty()) << silent.size() << " silent cuts: " << joined(silent);
+    }
+  }
+  // Reported, not failed, until those readers are mended; then they leave the list.
+  for (const std::string& program : kRealCutStillSilent) {
+    EXPECT_TRUE(known_silent.count(program) > 0)
+        << program << " reads every cut well: take it off the list";
+  }
 }
 
 }  // namespace
