@@ -107,16 +107,10 @@ bool every_block_numbered(const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
-// The readers still to be held to the property; each leaves the list once mended.
-bool prefix_rule_pending(vibspec::Program program) {
-  return program == vibspec::Program::kOrca || program == vibspec::Program::kGamess;
-}
-
 void check_prefix(const vibspec::testing::MemoryFile& file, const std::uint8_t* data,
                   std::size_t size, std::size_t buffer) {
   if (size < 2) return;
   const auto detected = vibspec::detect_program(file.path());
-  if (detected && prefix_rule_pending(detected->program)) return;
   if ((!detected || detected->program == vibspec::Program::kGaussian) &&
       !every_block_numbered(data, size)) {
     return;

@@ -49,7 +49,17 @@ void TableBuilder::end_listing() {
 }
 
 void TableBuilder::end_listing_cut(long long line) {
-  if (open_ && current_.modes > 0) current_.cut_at = line;
+  if (!open_) return;
+  if (current_.modes == 0 || complete_count_ > 0) {
+    // An earlier calculation read whole is worth more than the part of a later one: it is the
+    // table, and the notes say that a later one is cut off. Without modes the cut listing is
+    // nothing to fall back on either.
+    cut_line_ = current_.first_line;
+    open_ = false;
+    current_.clear();
+    return;
+  }
+  current_.cut_at = line;
   end_listing();
 }
 

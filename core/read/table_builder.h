@@ -76,14 +76,17 @@ class TableBuilder {
   // The end of the file came inside the current listing, or right after its last mode where the
   // program always prints more (Q-Chem and Psi4 their thermochemistry): the modes read so far
   // end the listing, and the notes say that it may be cut off at `line`, the file's last line (a
-  // copy of an output whose job still runs ends anywhere). Without modes this is end_listing().
+  // copy of an output whose job still runs ends anywhere). Where an earlier listing is complete, or
+  // the cut one has no modes, the cut one is dropped and the notes say so, as for a listing the
+  // end of the file leaves open.
   void end_listing_cut(long long line);
   // The number the program prints for the next mode of the current listing, read on `line`:
   // fails unless it follows the one before it (a mode deleted or repeated in a damaged file).
   // The first number of a listing may be any.
   void number_mode(long long printed, long long line);
   // The program numbers the next part of the listing from its own start (Molpro numbers each of
-  // its sections from 1; ORCA its frequency list, IR table and Raman table each): the next number printed may be any.
+  // its sections from 1; ORCA its frequency list, IR table and Raman table each): the next number
+  // printed may be any.
   void restart_mode_numbers() { current_.numbered = false; }
   // The atoms of the structure whose modes the current listing holds, where the output lists
   // them: a table of other than 3N-6 (3N-5 when linear) modes gets a note naming both numbers.

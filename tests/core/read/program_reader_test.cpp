@@ -554,12 +554,14 @@ TEST(ProgramReader, ReadsTheModesBeforeTheEndOfACutOutput) {
        kRaman,
        {"1545.33", "3598.20", "3699.60"},
        cut_note(orca_tables_end, 3, orca_ir)},
-      // The second job cut: its modes so far, not the first job's.
+      // The second job cut: the first job read whole, not the part of the second.
       {"orca_job2.out",
        first_lines(jobs, jobs_row7),
        kIr,
-       {"1625.80", "3803.96"},
-       cut_note(jobs_row7, 2, jobs_ir2)},
+       {"1602.11", "3655.42", "3756.90"},
+       "the frequency calculation from line " + std::to_string(jobs_ir2) +
+           " is cut off by the end of the file: read the one before it, from line " +
+           std::to_string(line_of(jobs, "IR SPECTRUM"))},
       // The third block cut after its frequencies: the modes of the whole blocks, but the
       // translations and rotations.
       {"gamess_block3.out",
@@ -1208,11 +1210,6 @@ std::string joined(const std::vector<std::string>& items) {
   return text;
 }
 
-// The fixtures whose readers still give a different table for some cut without a word; a reader
-// mended takes its fixture off this list (the test fails while a fixture here reads every cut
-// well).
-const std::vector<std::string> kCutStillSilent = {"orca5_water_two_jobs.out"};
-
 TEST(ProgramReader, AnOutputCutAnywhereReadsWholeOrIsRefusedOrNoted) {
   struct Case {
     const char* program;
@@ -1246,19 +1243,7 @@ TEST(ProgramReader, AnOutputCutAnywhereReadsWholeOrIsRefusedOrNoted) {
       later_job = line_of(text, c.later_job, text.rfind(c.later_job));
     }
     const std::vector<std::string> silent = silent_cuts(path, c.kind, later_job);
-    const bool known = std::find(kCutStillSilent.begin(), kCutStillSilent.end(), c.fixture) !=
-                       kCutStillSilent.end();
-    if (known) {
-      // Reported, not failed, until that reader is mended.
-      EXPECT_FALSE(silent.empty())
-          << c.program << " reads every cut well: take " << c.fixture << " off the list";
-      if (!silent.empty()) {
-        std::cout << "[ KNOWN    ] " << c.fixture << ": " << silent.size()
-                  << " cuts read as a different table without a note: " << joined(silent) << '\n';
-      }
-    } else {
-      EXPECT_TRUE(silent.empty()) << silent.size() << " silent cuts: " << joined(silent);
-    }
+    EXPECT_TRUE(silent.empty()) << silent.size() << " silent cuts: " << joined(silent);
   }
 }
 
@@ -1475,10 +1460,6 @@ TEST(ProgramReader, EveryRealOutputHoldsTheModesItsAtomsHave) {
 namespace vibspec {
 namespace {
 
-// The real outputs whose readers still give a different table for some cut without a word, by
-// folder; a reader mended takes its folder off this list.
-const std::vector<std::string> kRealCutStillSilent = {"ORCA"};
-
 // Each real output cut at every line of its listing, and inside each of those lines, as a copy of
 // a running job's output is cut: the whole table, a refusal or a note, never a shorter table
 // without a word (found on Psi4, Q-Chem, NWChem and Molpro outputs, read as 3 or 26 of 54 modes).
@@ -1500,7 +1481,6 @@ TEST(ProgramReader, ARealOutputCutInsideItsListingIsRefusedOrNoted) {
     const std::string path = testing::real_outputs() + "/" + name;
     if (std::filesystem::exists(path)) outputs.push_back(path);
   }
-  std::set<std::string> known_silent;
   for (const std::string& path : outputs) {
     SCOPED_TRACE(path);
     const FrequencyTable table = read_frequency_output(path, kIr);
@@ -1519,25 +1499,7 @@ TEST(ProgramReader, ARealOutputCutInsideItsListingIsRefusedOrNoted) {
     }
     const std::vector<std::string> silent =
         silent_cuts(path, kIr, 0, static_cast<int>(first) - 10, static_cast<int>(last) + 30);
-    std::string folder;
-    for (const std::string& program : kRealCutStillSilent) {
-      if (path.find("/programs/" + program + "/") != std::string::npos) folder = program;
-    }
-    if (!folder.empty()) {
-      if (!silent.empty()) known_silent.insert(folder);
-      if (!silent.empty()) {
-        std::cout << "[ KNOWN    ] " << path << ": " << silent.size()
-                  << " cuts read as a different table without a note, e.g. " << silent.front()
-                  << '\n';
-      }
-    } else {
-      EXPECT_TRUE(silent.empty()) << silent.size() << " silent cuts: " << joined(silent);
-    }
-  }
-  // Reported, not failed, until those readers are mended; then they leave the list.
-  for (const std::string& program : kRealCutStillSilent) {
-    EXPECT_TRUE(known_silent.count(program) > 0)
-        << program << " reads every cut well: take it off the list";
+    EXPECT_TRUE(silent.empty()) << silent.size() << " silent cuts: " << joined(silent);
   }
 }
 
