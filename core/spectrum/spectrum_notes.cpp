@@ -45,6 +45,17 @@ std::optional<std::string> imaginary_modes_note(const std::string& path, const T
   return note;
 }
 
+namespace {
+
+// A spacing as the note says it: to two significant digits, e.g. 0.209814900000026 as 0.21 and
+// 3.2000000000000455 as 3.2; the width it is compared with is typed to a few digits too.
+double two_digits(double value) {
+  const double unit = std::pow(10.0, std::floor(std::log10(value)) - 1);
+  return std::round(value / unit) * unit;
+}
+
+}  // namespace
+
 std::optional<std::string> sampling_note(const Spectra& spectra, const Controls& controls,
                                          char separator) {
   const std::vector<double>& x = spectra.x_calc;
@@ -73,7 +84,7 @@ std::optional<std::string> sampling_note(const Spectra& spectra, const Controls&
     }
     if (!(std::fabs(width) < spacing)) continue;
     return std::string("The ") + w.name + " = " + w.text + " cm-1 is below the sample spacing of " +
-           number_to_text(spacing, separator) +
+           number_to_text(two_digits(spacing), separator) +
            " cm-1: the samples miss the tops of the bands, whose heights then depend on where "
            "the samples fall; use more points or a wider band.";
   }

@@ -79,7 +79,9 @@ TEST(BatchNotes, ImaginaryModesAndNarrowBandsAreSaidOnStandardError) {
   r = run({"report", "--kind", "ir", testing::fixture("acetylene_ir.out"), "-o", report, "--shape",
            "gauss", "--gauss-sigma", "0.01"});
   EXPECT_EQ(r.code, 0);
-  EXPECT_NE(r.err.find("note: The Gaussian width \xCF\x83 = 0.01 cm-1 is below the sample spacing"),
+  // The spacing, 0.17793687599999 cm-1, to the digits that matter.
+  EXPECT_NE(r.err.find("note: The Gaussian width \xCF\x83 = 0.01 cm-1 is below the sample spacing "
+                       "of 0.18 cm-1:"),
             std::string::npos)
       << r.err;
 }
