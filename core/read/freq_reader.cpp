@@ -51,17 +51,6 @@ static_assert(kSymmetryBack + 3 <= LineReader::kHistory);
 
 bool is_marker(std::string_view trimmed) { return trimmed.substr(0, kMarker.size()) == kMarker; }
 
-// A mode number as Gaussian prints it above a block: digits only; -1 for anything else.
-long long mode_number(std::string_view token) {
-  if (token.empty() || token.size() > 9) return -1;
-  long long number = 0;
-  for (const char c : token) {
-    if (c < '0' || c > '9') return -1;
-    number = number * 10 + (c - '0');
-  }
-  return number;
-}
-
 // The atoms of the molecule as Gaussian lists them near the start of its output ("NAtoms=   20
 // NActive=   20 ..." or "NAtoms=     20 NQM= ..."); 0 when the start holds no such line.
 int listed_atoms(std::string_view head) {

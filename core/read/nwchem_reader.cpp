@@ -15,16 +15,6 @@ bool starts_row(const std::vector<std::string_view>& words) {
   return words.size() > 2 && words[2] == "||" && is_number(words[0]) && is_number(words[1]);
 }
 
-bool parse_mode_number(std::string_view word, long long& number) {
-  if (word.empty() || word.size() > 9) return false;
-  number = 0;
-  for (char c : word) {
-    if (c < '0' || c > '9') return false;
-    number = number * 10 + (c - '0');
-  }
-  return true;
-}
-
 }  // namespace
 
 // NWChem prints every vibrational analysis twice, before and after projecting the translations
@@ -81,8 +71,8 @@ FrequencyTable read_nwchem_output(const ReadRequest& request) {
                                              std::string(words[0]) + " has " +
                                              std::to_string(words.size() - 2) + " values, not 5");
       }
-      long long number = 0;
-      if (!parse_mode_number(words[0], number)) {
+      const long long number = mode_number(words[0]);
+      if (number < 0) {
         table.fail(reader.line_number(), table.label() + " output: '" + std::string(words[0]) +
                                              "' in its table is not a mode number");
       }

@@ -47,17 +47,6 @@ bool is_xyz_header(std::string_view trimmed, std::vector<std::string_view>& word
 
 constexpr int kAnharmonicLookAhead = 3;
 
-// A mode number as printed: digits only.
-bool mode_number(std::string_view word, long long& number) {
-  if (word.empty() || word.size() > 9) return false;
-  number = 0;
-  for (char c : word) {
-    if (c < '0' || c > '9') return false;
-    number = number * 10 + (c - '0');
-  }
-  return true;
-}
-
 enum class State { kSearching, kBeforeModes, kBlock, kAtoms, kBetweenBlocks };
 
 }  // namespace
@@ -145,7 +134,8 @@ FrequencyTable read_qchem_output(const ReadRequest& request) {
       }
       for (int k = 0; k < block_modes; ++k) {
         const std::string_view word = words[static_cast<std::size_t>(k) + 1];
-        if (!mode_number(word, number)) {
+        number = mode_number(word);
+        if (number < 0) {
           table.fail(reader.line_number(), table.label() + " output: '" + std::string(word) +
                                                "' in its 'Mode:' line is not a mode number");
         }

@@ -341,6 +341,16 @@ bool parse_number(std::string_view text, double& value) {
   return ec == std::errc() && end == copy + n;
 }
 
+long long mode_number(std::string_view word) {
+  if (word.empty() || word.size() > 9) return -1;
+  long long number = 0;
+  for (const char c : word) {
+    if (c < '0' || c > '9') return -1;
+    number = number * 10 + (c - '0');
+  }
+  return number;
+}
+
 bool is_number(std::string_view text) {
   // The common value, a plain decimal of a few digits ("-0.0185", "47.24", "3"), is a number
   // without being converted: it can neither overflow nor underflow. Anything else (an exponent,

@@ -175,6 +175,10 @@ std::size_t split_words(std::string_view line, std::vector<std::string_view>& wo
 // else, the whole text taken.
 bool parse_number(std::string_view text, double& value);
 
+// A mode number as programs print it, e.g. "12": up to nine digits and nothing else; -1 for any
+// other word.
+long long mode_number(std::string_view word);
+
 // Whether the text is a number as parse_number reads it.
 bool is_number(std::string_view text);
 

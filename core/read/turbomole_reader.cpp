@@ -32,14 +32,7 @@ bool wavenumber(std::string_view word, std::string& text, double& value) {
   return true;
 }
 
-// Whether the word is a mode number: digits only.
-bool is_count(std::string_view word) {
-  if (word.empty() || word.size() > 9) return false;
-  for (char c : word) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
+bool is_count(std::string_view word) { return mode_number(word) >= 0; }
 
 }  // namespace
 
